@@ -1,18 +1,17 @@
 #include "processor/ChannelAudioProcessor.h"
+#include "processor/StateDocument.h"
+
+// Both directions hold the parameter tree's lock only inside copyState and
+// replaceState; the XML and the bytes are built and parsed outside it.
 
 void ChannelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
-    if (auto xml = state.createXml())
-    {
-        xml->setAttribute ("version", 1);
-        copyXmlToBinary (*xml, destData);
-    }
+    StateDocument::write (parameters.copyState(), destData);
 }
 
 void ChannelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // A damaged block is ignored: the settings the user has now stay.
+    if (auto document = StateDocument::read (data, sizeInBytes, parameters.state.getType()))
+        parameters.replaceState (StateDocument::toTree (*document, parameters));
 }
