@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BypassDelay.h"
 #include "dsp/ClampedSmoother.h"
 #include "dsp/EqCoefficientCache.h"
 #include "dsp/MultibandDynamics.h"
@@ -132,6 +133,13 @@ private:
     void resetHostRateSmoothers (double sampleRate);
     void resetDspRateSmoothers (double sampleRate);
     void initialiseSmoothers();
+    void startGainsAndMixersAtParameters();
+
+    // Block road (source/dsp/BlockProcessing.cpp)
+    void processRoad (juce::AudioBuffer<double>& buffer);
+    void processAsDouble (juce::AudioBuffer<float>& buffer,
+                          juce::MidiBuffer& midiMessages,
+                          void (ChannelAudioProcessor::*process) (juce::AudioBuffer<double>&, juce::MidiBuffer&));
 
     // Chain stages (source/dsp)
     void processFxLoop (juce::dsp::AudioBlock<double> mainBlock,
@@ -151,6 +159,9 @@ private:
                         float q,
                         float gainDB);
     void processDynamics (juce::dsp::AudioBlock<double>& block);
+
+    /** Keeps a frequency for the filters and coefficient makers below the processing Nyquist. */
+    double limitToProcessingBand (double frequency) const noexcept;
 
     //==============================================================================
     // Parameter smoothers, in the order the chain declares them.
@@ -209,6 +220,12 @@ private:
     juce::dsp::DryWetMixer<double> bypassMixer;
     juce::dsp::Gain<double> volumeGain;
     juce::dsp::Gain<double> outputGain;
+
+    // Set by prepareToPlay; the road reads them instead of the host's current settings.
+    double processingRate = 0.0;         // twice the host rate while oversampling
+    double highestFilterFrequency = 0.0; // just below the processing Nyquist
+    int preparedBlockSize = 0;           // longer host blocks are processed in pieces of this size
+    BypassDelay hostBypassDelay;         // the input delayed by the latency, for host bypass
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelAudioProcessor)
 };

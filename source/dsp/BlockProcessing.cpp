@@ -1,0 +1,100 @@
+#include "dsp/BlockChunks.h"
+#include "dsp/SharedConstants.h"
+#include "dsp/TiltDecomposition.h"
+#include "processor/ChannelAudioProcessor.h"
+
+void ChannelAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    forEachPreparedChunk (buffer, preparedBlockSize, [this] (juce::AudioBuffer<double>& chunk) { processRoad (chunk); });
+}
+
+void ChannelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+    processAsDouble (buffer, midiMessages, &ChannelAudioProcessor::processBlock);
+}
+
+void ChannelAudioProcessor::processAsDouble (juce::AudioBuffer<float>& buffer,
+                                             juce::MidiBuffer& midiMessages,
+                                             void (ChannelAudioProcessor::*process) (juce::AudioBuffer<double>&, juce::MidiBuffer&))
+{
+    forEachPreparedChunk (buffer, preparedBlockSize, [&] (juce::AudioBuffer<float>& chunk)
+    {
+        doubleBuffer.makeCopyOf (chunk, true);
+        (this->*process) (doubleBuffer, midiMessages);
+        chunk.makeCopyOf (doubleBuffer, true);
+    });
+}
+
+void ChannelAudioProcessor::processRoad (juce::AudioBuffer<double>& buffer)
+{
+    // Everything read once, at the start of the block.
+    const auto numSamples = buffer.getNumSamples();
+    const bool loopAtEnd = ! (fxLoopPositionValue->load() == 0.0f);
+    const auto frequency = eqFreqSmoother.advance (eqFreqValue->load(), numSamples);
+    const auto q = eqQSmoother.advance (eqQValue->load(), numSamples);
+    const auto peak = eqPeakSmoother.advance (eqPeakDBValue->load(), numSamples);
+    const auto tilt = TiltDecomposition::split (frequency, eqTiltSmoother.advance (eqTiltDBValue->load(), numSamples));
+    const auto position = eqPositionSmoother.advance (eqPositionValue->load(), numSamples);
+    const auto wet = filterAndDynBypValue->load() == 0.0f ? 1.0 : 0.0;
+    const auto volume = volumeLinearValue->load();
+    const auto outputDB = outputDBValue->load();
+
+    auto mainBus = getBusBuffer (buffer, false, 0);
+    auto sendBus = getBusBuffer (buffer, false, 1);
+    auto returnBus = getBusBuffer (buffer, true, 1);
+
+    // The return shares buffer channels with the outputs: keep it before anything writes.
+    returnBuffer.makeCopyOf (returnBus, true);
+
+    if (getMainBusNumInputChannels() == 1 && numSamples > 0)
+        mainBus.copyFrom (1, 0, mainBus, 0, 0, numSamples);
+
+    juce::dsp::AudioBlock<double> mainBlock (mainBus);
+    juce::dsp::AudioBlock<double> sendBlock (sendBus);
+    juce::dsp::AudioBlock<double> returnBlock (returnBuffer);
+    juce::dsp::ProcessContextReplacing<double> mainContext (mainBlock);
+
+    // A later host bypass continues from this input without a gap.
+    hostBypassDelay.write (mainBlock);
+
+    if (! loopAtEnd)
+        processFxLoop (mainBlock, sendBlock, returnBlock);
+
+    processStereo (mainBlock);
+    bypassMixer.pushDrySamples (mainBlock);
+
+    auto workBlock = oversamplingEnabled ? oversampler.processSamplesUp (mainBlock) : mainBlock;
+    juce::dsp::ProcessContextReplacing<double> workContext (workBlock);
+
+    processFilters (workBlock);
+
+    // The equaliser's boost or cut is shared between before and after the dynamics.
+    const auto before = 1.0f - position;
+    processEqBand (workContext, eqFilters[0], eqCaches[0], EqFilterType::peak, frequency, q, before * peak);
+    processEqBand (workContext, eqFilters[1], eqCaches[1], tilt.shelfType, frequency, q, before * tilt.shelfGainDB);
+    processEqBand (workContext, eqFilters[2], eqCaches[2], EqFilterType::peak, tilt.bellFrequency, q, before * tilt.bellGainDB);
+
+    processDynamics (workBlock);
+
+    processEqBand (workContext, eqFilters[3], eqCaches[3], EqFilterType::peak, frequency, q, position * peak);
+    processEqBand (workContext, eqFilters[4], eqCaches[4], tilt.shelfType, frequency, q, position * tilt.shelfGainDB);
+    processEqBand (workContext, eqFilters[5], eqCaches[5], EqFilterType::peak, tilt.bellFrequency, q, position * tilt.bellGainDB);
+
+    if (oversamplingEnabled)
+        oversampler.processSamplesDown (mainBlock);
+
+    bypassMixer.setWetMixProportion (wet);
+    bypassMixer.mixWetSamples (mainBlock);
+
+    if (loopAtEnd)
+        processFxLoop (mainBlock, sendBlock, returnBlock);
+
+    volumeGain.setGainLinear (static_cast<double> (volume));
+    volumeGain.process (mainContext);
+    outputGain.setGainLinear (std::exp (static_cast<double> (outputDB) * quenfold::decibelsToLog));
+    outputGain.process (mainContext);
+
+    applyPolarity (mainBlock);
+}
