@@ -1,7 +1,362 @@
 #include "dsp/MultibandDynamics.h"
 
-void MultibandDynamics::prepare (const juce::dsp::ProcessSpec&) { reset(); }
+#include <cmath>
+#include <limits>
 
-void MultibandDynamics::reset() {}
+namespace
+{
+constexpr double notYetSet = std::numeric_limits<double>::quiet_NaN();
 
-void MultibandDynamics::processSample (double&, double&) noexcept {}
+/** A crossover at exactly either end of its range is off. */
+bool isOff (double crossover) noexcept
+{
+    return crossover == 20.0 || crossover == 20000.0;
+}
+
+/** Highest cutoff handed to a crossover filter, as a share of the processing rate.
+    A cutoff at or above half the rate makes the filter unstable; this share lies
+    just above 20 kHz at a 44.1 kHz processing rate (a 22.05 kHz host), so the
+    cutoffs change only for hosts slower than that. */
+constexpr double maximumCutoffShare = 0.46;
+
+using FilterType = juce::dsp::LinkwitzRileyFilterType;
+constexpr std::array<FilterType, 6> filterTypes { FilterType::lowpass, FilterType::lowpass,
+                                                  FilterType::highpass, FilterType::lowpass,
+                                                  FilterType::highpass, FilterType::highpass };
+} // namespace
+
+MultibandDynamics::MultibandDynamics()
+    : bandLink (0.0),
+      stereoLink (0.0),
+      numBands (-1),
+      transientTime (notYetSet),
+      attackTime (notYetSet),
+      releaseTime (notYetSet),
+      compensation (notYetSet),
+      crossover1 (notYetSet),
+      crossover2 (notYetSet),
+      lowerEdge (notYetSet),
+      upperEdge (notYetSet),
+      processingRate (44100.0) // the filters' own rate until prepare
+{
+    setDrive (0.0);
+
+    for (auto& band : bands)
+    {
+        band.setThresholds (-100.0, 0.0, 0.0);
+        band.setSlew (0.5);
+    }
+
+    setCompensation (0.5);
+    setCrossovers (100.0, 1400.0);
+    setTransientTime (0.125, false);
+    setAttackTime (10.0, false);
+    setReleaseTime (100.0, false);
+
+    for (auto& band : bands)
+        band.setAdaptability (2.0);
+
+    for (auto& band : bands)
+    {
+        for (auto& unit : band.units)
+        {
+            unit.lowFollower.detectionPower = 0.5;
+            unit.highFollower.detectionPower = 4.0;
+        }
+    }
+
+    setLowCompOffset (1.0);
+    setHighCompOffset (0.0);
+
+    for (auto& band : bands)
+    {
+        for (auto& unit : band.units)
+            unit.responsePower = 0.5;
+
+        band.negMix = 0.4;
+    }
+
+    for (auto& band : bands)
+        band.setRatio (2.0);
+
+    for (auto& band : bands)
+        for (auto& unit : band.units)
+            unit.variMu = 1.0;
+
+    for (auto& band : bands)
+    {
+        band.setKnee (18.0);
+        band.setSmoothTime (3.0);
+        band.setSagTime (512.0);
+    }
+
+    setMakeup (0.0);
+
+    for (auto& band : bands)
+        band.mix = 1.0;
+}
+
+//==============================================================================
+void MultibandDynamics::setCrossovers (double newCrossover1, double newCrossover2)
+{
+    if (newCrossover1 == crossover1 && newCrossover2 == crossover2)
+        return;
+
+    crossover1 = newCrossover1;
+    crossover2 = newCrossover2;
+
+    const auto firstOff = isOff (newCrossover1);
+    const auto secondOff = isOff (newCrossover2);
+    const std::int32_t n = (secondOff ? 2 : 3) - (firstOff ? 1 : 0);
+
+    if (n == 3)
+    {
+        upperEdge = std::max (newCrossover1, newCrossover2);
+        lowerEdge = std::min (newCrossover1, newCrossover2);
+    }
+    else if (n == 2)
+    {
+        lowerEdge = 20.0;
+        upperEdge = firstOff ? newCrossover2 : newCrossover1;
+    }
+    else
+    {
+        lowerEdge = 20.0;
+        upperEdge = 20000.0;
+    }
+
+    // A band that comes into use starts clean; one that goes idle keeps its state until it returns.
+    if (n >= 2 && numBands < 2)
+    {
+        crossoverFilters[3].reset();
+        crossoverFilters[5].reset();
+        bands[2].reset();
+    }
+
+    if (n == 3 && numBands < 3)
+    {
+        for (auto index : { 1, 0, 2, 4 })
+            crossoverFilters[static_cast<size_t> (index)].reset();
+
+        bands[0].reset();
+    }
+
+    numBands = n;
+    applyCutoffs();
+    reapplyTimes();
+}
+
+void MultibandDynamics::setCompensation (double c)
+{
+    if (c == compensation)
+        return;
+
+    compensation = c;
+    reapplyTimes();
+}
+
+double MultibandDynamics::bandTime (double t, double edge) const noexcept
+{
+    return t * 20000.0 / std::max (20.0, (20000.0 - edge) * (1.0 - compensation) + edge);
+}
+
+void MultibandDynamics::reapplyTimes()
+{
+    if (! std::isnan (transientTime))
+        setTransientTime (transientTime, true);
+    if (! std::isnan (attackTime))
+        setAttackTime (attackTime, true);
+    if (! std::isnan (releaseTime))
+        setReleaseTime (releaseTime, true);
+}
+
+void MultibandDynamics::setTransientTime (double ms, bool force)
+{
+    if (ms == transientTime && ! force)
+        return;
+
+    transientTime = ms;
+
+    for (auto& unit : bands[0].units)
+        unit.setTransientTime (bandTime (ms, lowerEdge));
+    for (auto& unit : bands[1].units)
+        unit.setTransientTime (bandTime (ms, upperEdge));
+    for (auto& unit : bands[2].units)
+        unit.setTransientTime (ms);
+}
+
+void MultibandDynamics::setAttackTime (double ms, bool force)
+{
+    if (ms == attackTime && ! force)
+        return;
+
+    attackTime = ms;
+    bands[0].setAttackTime (bandTime (ms, lowerEdge));
+    bands[1].setAttackTime (bandTime (ms, upperEdge));
+    bands[2].setAttackTime (ms);
+}
+
+void MultibandDynamics::setReleaseTime (double ms, bool force)
+{
+    if (ms == releaseTime && ! force)
+        return;
+
+    releaseTime = ms;
+    bands[0].setReleaseTime (bandTime (ms, lowerEdge));
+    bands[1].setReleaseTime (bandTime (ms, upperEdge));
+    bands[2].setReleaseTime (ms);
+}
+
+void MultibandDynamics::setDrive (double dB)
+{
+    for (auto& band : bands)
+        band.setDrive (dB);
+}
+
+void MultibandDynamics::setMakeup (double dB)
+{
+    for (auto& band : bands)
+        band.setMakeup (dB);
+}
+
+void MultibandDynamics::setLowCompOffset (double v)
+{
+    for (auto& band : bands)
+        for (auto& unit : band.units)
+        {
+            unit.lowFollower.lowOffset = v;
+            unit.highFollower.lowOffset = v;
+        }
+}
+
+void MultibandDynamics::setHighCompOffset (double v)
+{
+    for (auto& band : bands)
+        for (auto& unit : band.units)
+        {
+            unit.lowFollower.highOffset = v;
+            unit.highFollower.highOffset = v;
+        }
+}
+
+//==============================================================================
+double MultibandDynamics::getFilterCutoff (double edge) const noexcept
+{
+    // Only the filters see the limit: the band count and the band times keep the edge as set.
+    return std::min (edge, maximumCutoffShare * processingRate);
+}
+
+void MultibandDynamics::applyCutoffs()
+{
+    for (size_t i = 0; i < crossoverFilters.size(); ++i)
+        crossoverFilters[i].setCutoffFrequency (getFilterCutoff (i % 2 == 0 ? lowerEdge : upperEdge));
+}
+
+void MultibandDynamics::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    for (auto& band : bands)
+        band.prepare (spec);
+
+    for (size_t i = 0; i < crossoverFilters.size(); ++i)
+        crossoverFilters[i].setType (filterTypes[i]);
+
+    for (auto& filter : crossoverFilters)
+        filter.prepare (spec);
+
+    // The limit on the cutoffs moves with the rate.
+    processingRate = spec.sampleRate;
+    applyCutoffs();
+    reset();
+}
+
+void MultibandDynamics::reset()
+{
+    for (auto& band : bands)
+        band.reset();
+
+    for (auto& filter : crossoverFilters)
+        filter.reset();
+}
+
+//==============================================================================
+void MultibandDynamics::processSample (double& left, double& right) noexcept
+{
+    // split[band][channel]
+    std::array<std::array<double, 2>, 3> split {};
+    double* const samples[2] { &left, &right };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto x = *samples[c];
+        const auto ch = static_cast<size_t> (c);
+
+        if (numBands >= 2)
+        {
+            const auto below = crossoverFilters[3].processSample (c, x);
+            const auto above = crossoverFilters[5].processSample (c, x);
+
+            if (numBands == 3)
+            {
+                split[0][ch] = crossoverFilters[0].processSample (c, crossoverFilters[1].processSample (c, x));
+                split[1][ch] = crossoverFilters[2].processSample (c, below);
+                split[2][ch] = crossoverFilters[4].processSample (c, above);
+            }
+            else
+            {
+                split[1][ch] = below;
+                split[2][ch] = above;
+            }
+        }
+        else
+        {
+            split[1][ch] = x;
+        }
+    }
+
+    const auto firstBand = numBands == 3 ? size_t { 0 } : size_t { 1 };
+    const auto lastBand = numBands >= 2 ? size_t { 2 } : size_t { 1 };
+
+    std::array<double, 3> linkedMagnitude {};
+
+    for (auto b = firstBand; b <= lastBand; ++b)
+        linkedMagnitude[b] = std::max (std::abs (split[b][1]), std::abs (split[b][0]));
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        std::array<double, 3> detection {};
+
+        for (auto b = firstBand; b <= lastBand; ++b)
+            detection[b] = std::abs (split[b][ch]) * (1.0 - stereoLink) + stereoLink * linkedMagnitude[b];
+
+        auto loudest = detection[1];
+
+        if (numBands >= 2)
+            loudest = std::max (detection[2], detection[1]);
+        if (numBands == 3)
+            loudest = std::max (detection[0], loudest);
+
+        std::array<double, 3> out {};
+        const auto c = static_cast<int> (ch);
+
+        // Bands in the order 1, 2, 0; each side chain keeps its own band signal's sign.
+        for (auto b : { size_t { 1 }, size_t { 2 }, size_t { 0 } })
+        {
+            if (b < firstBand || b > lastBand)
+                continue;
+
+            const auto linked = detection[b] * (1.0 - bandLink) + bandLink * loudest;
+            out[b] = bands[b].processSample (c, split[b][ch], std::copysign (linked, split[b][ch]));
+        }
+
+        double result;
+
+        if (numBands == 3)
+            result = out[0] + (out[1] + out[2]);
+        else if (numBands == 2)
+            result = out[1] + out[2];
+        else
+            result = out[1];
+
+        *samples[ch] = result;
+    }
+}
