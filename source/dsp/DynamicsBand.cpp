@@ -20,8 +20,7 @@ DynamicsBand::DynamicsBand()
     setThresholds (-100.0, 0.0, 0.0);
     setSlew (0.5);
 
-    for (auto& unit : units)
-        unit.setTransientTime (0.125);
+    setTransientTime (0.125);
 
     setAttackTime (10.0);
     setReleaseTime (100.0);
@@ -89,6 +88,12 @@ void DynamicsBand::setSagTime (double ms)
 {
     for (auto& unit : units)
         unit.setSagTime (ms);
+}
+
+void DynamicsBand::setTransientTime (double ms)
+{
+    for (auto& unit : units)
+        unit.setTransientTime (ms);
 }
 
 void DynamicsBand::setAdaptability (double adaptability)

@@ -33,6 +33,9 @@ public:
     void setSmoothTime (double ms);
     void setSagTime (double ms);
 
+    /** Transient time of both followers of the four units. */
+    void setTransientTime (double ms);
+
     /** The follower settings, on all eight followers. */
     void setAdaptability (double adaptability);
     void setSlew (double slew);
@@ -58,15 +61,7 @@ public:
     /** Processes one sample of the band signal with its side chain; returns the band's output. */
     double processSample (int channel, double bandSignal, double sidechain) noexcept;
 
-    //==============================================================================
-    std::array<DynamicsUnit, 4> units;
-
-    /** Share of the parallel negator in the wet signal, 0 to 1 (written per sample). */
-    double negMix;
-    /** Wet share of the band, 0 to 1 (written per sample). */
-    double mix;
-
-private:
+    /** Calls function on the eight followers: units[0] low, units[0] high, units[1] low, and so on. */
     template <typename Function>
     void forEachFollower (Function&& function)
     {
@@ -77,6 +72,15 @@ private:
         }
     }
 
+    //==============================================================================
+    std::array<DynamicsUnit, 4> units;
+
+    /** Share of the parallel negator in the wet signal, 0 to 1 (written per sample). */
+    double negMix;
+    /** Wet share of the band, 0 to 1 (written per sample). */
+    double mix;
+
+private:
     double driveDB;
     double makeupDB;
     double driveGain;

@@ -56,14 +56,7 @@ MultibandDynamics::MultibandDynamics()
     for (auto& band : bands)
         band.setAdaptability (2.0);
 
-    for (auto& band : bands)
-    {
-        for (auto& unit : band.units)
-        {
-            unit.lowFollower.detectionPower = 0.5;
-            unit.highFollower.detectionPower = 4.0;
-        }
-    }
+    setDetectionPowers (0.5, 4.0);
 
     setLowCompOffset (1.0);
     setHighCompOffset (0.0);
@@ -170,41 +163,41 @@ void MultibandDynamics::reapplyTimes()
         setReleaseTime (releaseTime, true);
 }
 
-void MultibandDynamics::setTransientTime (double ms, bool force)
+template <typename ApplyToBand>
+void MultibandDynamics::setBandTimes (double& storedMs, double ms, bool force, ApplyToBand&& applyToBand)
 {
-    if (ms == transientTime && ! force)
+    if (ms == storedMs && ! force)
         return;
 
-    transientTime = ms;
+    storedMs = ms;
+    applyToBand (bands[0], bandTime (ms, lowerEdge));
+    applyToBand (bands[1], bandTime (ms, upperEdge));
+    applyToBand (bands[2], ms);
+}
 
-    for (auto& unit : bands[0].units)
-        unit.setTransientTime (bandTime (ms, lowerEdge));
-    for (auto& unit : bands[1].units)
-        unit.setTransientTime (bandTime (ms, upperEdge));
-    for (auto& unit : bands[2].units)
-        unit.setTransientTime (ms);
+void MultibandDynamics::setTransientTime (double ms, bool force)
+{
+    setBandTimes (transientTime, ms, force, [] (DynamicsBand& band, double t) { band.setTransientTime (t); });
 }
 
 void MultibandDynamics::setAttackTime (double ms, bool force)
 {
-    if (ms == attackTime && ! force)
-        return;
-
-    attackTime = ms;
-    bands[0].setAttackTime (bandTime (ms, lowerEdge));
-    bands[1].setAttackTime (bandTime (ms, upperEdge));
-    bands[2].setAttackTime (ms);
+    setBandTimes (attackTime, ms, force, [] (DynamicsBand& band, double t) { band.setAttackTime (t); });
 }
 
 void MultibandDynamics::setReleaseTime (double ms, bool force)
 {
-    if (ms == releaseTime && ! force)
-        return;
+    setBandTimes (releaseTime, ms, force, [] (DynamicsBand& band, double t) { band.setReleaseTime (t); });
+}
 
-    releaseTime = ms;
-    bands[0].setReleaseTime (bandTime (ms, lowerEdge));
-    bands[1].setReleaseTime (bandTime (ms, upperEdge));
-    bands[2].setReleaseTime (ms);
+void MultibandDynamics::setDetectionPowers (double lowPower, double highPower)
+{
+    for (auto& band : bands)
+        for (auto& unit : band.units)
+        {
+            unit.lowFollower.detectionPower = lowPower;
+            unit.highFollower.detectionPower = highPower;
+        }
 }
 
 void MultibandDynamics::setDrive (double dB)
@@ -222,21 +215,13 @@ void MultibandDynamics::setMakeup (double dB)
 void MultibandDynamics::setLowCompOffset (double v)
 {
     for (auto& band : bands)
-        for (auto& unit : band.units)
-        {
-            unit.lowFollower.lowOffset = v;
-            unit.highFollower.lowOffset = v;
-        }
+        band.forEachFollower ([v] (EnvelopeFollower& follower) { follower.lowOffset = v; });
 }
 
 void MultibandDynamics::setHighCompOffset (double v)
 {
     for (auto& band : bands)
-        for (auto& unit : band.units)
-        {
-            unit.lowFollower.highOffset = v;
-            unit.highFollower.highOffset = v;
-        }
+        band.forEachFollower ([v] (EnvelopeFollower& follower) { follower.highOffset = v; });
 }
 
 //==============================================================================

@@ -44,6 +44,9 @@ public:
     void setDrive (double dB);
     void setMakeup (double dB);
 
+    /** Detection powers of every unit's low and high follower. */
+    void setDetectionPowers (double lowPower, double highPower);
+
     /** Rectifier offsets of every follower at no and at full gain change. */
     void setLowCompOffset (double v);
     void setHighCompOffset (double v);
@@ -77,6 +80,10 @@ public:
 private:
     /** t stretched by 20000 Hz over a point between 20000 Hz and the band's upper edge. */
     double bandTime (double t, double edge) const noexcept;
+
+    /** Stores a time and hands it to each band, scaled by the band's upper edge. */
+    template <typename ApplyToBand>
+    void setBandTimes (double& storedMs, double ms, bool force, ApplyToBand&& applyToBand);
 
     void applyCutoffs();
     void reapplyTimes();
