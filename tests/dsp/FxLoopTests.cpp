@@ -8,17 +8,14 @@ using namespace testsignals;
 namespace
 {
 double decibelsToGain (double dB) { return std::pow (10.0, dB / 20.0); }
-
-void bypassSection (PreparedProcessor& fixture) { fixture.set ("filterAndDynByp", 1.0f); }
+using Layout = PreparedProcessor::Layout;
+using MainInput = PreparedProcessor::MainInput;
 } // namespace
 
 TEST (FxLoop, SendCarriesTheMainInputAtItsLevel)
 {
-    PreparedProcessor fixture;
-    bypassSection (fixture);
-    fixture.set ("fxLoopSendDB", -6.0f);
-    fixture.set ("width", 0.0f); // the send is taken at the input, before the stereo stage
-    fixture.prepare (96000.0, 256);
+    // The send is taken at the input, before the stereo stage.
+    auto fixture = PreparedProcessor::withSectionBypassed ({ { "fxLoopSendDB", -6.0f }, { "width", 0.0f } });
 
     const auto left = noise (512, 0.5, 1);
     const auto right = noise (512, 0.5, 2);
@@ -37,11 +34,7 @@ TEST (FxLoop, ReturnIsMixedByFxLoopMix)
 {
     for (float mix : { 0.0f, 0.25f, 1.0f })
     {
-        PreparedProcessor fixture;
-        bypassSection (fixture);
-        fixture.set ("fxLoopMix", mix);
-        fixture.set ("fxLoopReturnDB", 6.0f);
-        fixture.prepare (96000.0, 256);
+        auto fixture = PreparedProcessor::withSectionBypassed ({ { "fxLoopMix", mix }, { "fxLoopReturnDB", 6.0f } });
 
         const auto main = noise (512, 0.5, 3);
         const auto returned = noise (512, 0.5, 4);
@@ -60,11 +53,7 @@ TEST (FxLoop, ReturnIsMixedByFxLoopMix)
 // return, not delayed, meets the main signal after the section's latency.
 TEST (FxLoop, AtTheEndTheLoopFollowsTheSection)
 {
-    PreparedProcessor fixture;
-    bypassSection (fixture);
-    fixture.set ("fxLoopPosition", 1.0f);
-    fixture.set ("fxLoopMix", 0.5f);
-    fixture.prepare (48000.0, 256);
+    auto fixture = PreparedProcessor::withSectionBypassed ({ { "fxLoopPosition", 1.0f }, { "fxLoopMix", 0.5f } }, 48000.0);
 
     const auto main = noise (1024, 0.5, 5);
     const auto returned = noise (1024, 0.5, 6);
@@ -79,11 +68,8 @@ TEST (FxLoop, AtTheEndTheLoopFollowsTheSection)
 
 TEST (FxLoop, DisabledReturnLeavesTheMainSignalAlone)
 {
-    PreparedProcessor fixture ({ PreparedProcessor::MainInput::stereo, true, false });
-    bypassSection (fixture);
-    fixture.set ("fxLoopMix", 1.0f);
-    fixture.set ("fxLoopSendDB", 3.0f);
-    fixture.prepare (96000.0, 256);
+    auto fixture = PreparedProcessor::withSectionBypassed ({ { "fxLoopMix", 1.0f }, { "fxLoopSendDB", 3.0f } },
+                                                           96000.0, 256, Layout { MainInput::stereo, true, false });
 
     const auto main = noise (512, 0.5, 7);
     const auto out = fixture.run ({ main, main });
@@ -95,10 +81,7 @@ TEST (FxLoop, DisabledReturnLeavesTheMainSignalAlone)
 
 TEST (FxLoop, DisabledSendStillMixesTheReturn)
 {
-    PreparedProcessor fixture ({ PreparedProcessor::MainInput::stereo, false, true });
-    bypassSection (fixture);
-    fixture.set ("fxLoopMix", 1.0f);
-    fixture.prepare (96000.0, 256);
+    auto fixture = PreparedProcessor::withSectionBypassed ({ { "fxLoopMix", 1.0f } }, 96000.0, 256, Layout { MainInput::stereo, false, true });
 
     const auto main = noise (512, 0.5, 8);
     const auto returned = noise (512, 0.5, 9);
@@ -112,10 +95,7 @@ TEST (FxLoop, MonoInputWithStereoReturn)
 {
     for (float mix : { 0.0f, 1.0f })
     {
-        PreparedProcessor fixture ({ PreparedProcessor::MainInput::mono, true, true });
-        bypassSection (fixture);
-        fixture.set ("fxLoopMix", mix);
-        fixture.prepare (96000.0, 256);
+        auto fixture = PreparedProcessor::withSectionBypassed ({ { "fxLoopMix", mix } }, 96000.0, 256, Layout { MainInput::mono, true, true });
         ASSERT_EQ (fixture.bufferChannels(), 4);
 
         const auto main = noise (512, 0.5, 10);

@@ -8,16 +8,9 @@ using namespace testsignals;
 
 namespace
 {
-/** A processor whose section is bypassed at 96 kHz: no oversampling, no delay, so the
-    output is exactly what the stereo stage, the gains and the polarity make of the input. */
-PreparedProcessor dryProcessor (std::initializer_list<std::pair<const char*, float>> settings, int blockSize = 256)
+PreparedProcessor dryProcessor (PreparedProcessor::Settings settings, int blockSize = 256)
 {
-    PreparedProcessor fixture;
-    fixture.set ("filterAndDynByp", 1.0f);
-    for (const auto& [id, value] : settings)
-        fixture.set (id, value);
-    fixture.prepare (96000.0, blockSize);
-    return fixture;
+    return PreparedProcessor::withSectionBypassed (settings, 96000.0, blockSize);
 }
 } // namespace
 

@@ -17,6 +17,18 @@ PreparedProcessor::PreparedProcessor (Layout layout)
     juce::ignoreUnused (accepted);
 }
 
+PreparedProcessor PreparedProcessor::withSectionBypassed (Settings settings, double sampleRate, int blockSize, Layout layout)
+{
+    PreparedProcessor fixture (layout);
+    fixture.set ("filterAndDynByp", 1.0f);
+
+    for (const auto& [id, value] : settings)
+        fixture.set (id, value);
+
+    fixture.prepare (sampleRate, blockSize);
+    return fixture;
+}
+
 void PreparedProcessor::set (const char* parameterId, float value)
 {
     auto* parameter = processor->parameters.getParameter (parameterId);

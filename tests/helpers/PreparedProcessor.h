@@ -3,8 +3,21 @@
 #include "helpers/AudioTestSignals.h"
 #include "processor/ChannelAudioProcessor.h"
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
+
+/** Whether the main input is stereo or mono. */
+enum class TestMainInput { stereo, mono };
+
+/** The buses a test's processor has: the main input's width and whether "Send" and "Return" are on. */
+struct TestBusLayout
+{
+    TestMainInput mainInput = TestMainInput::stereo;
+    bool sendEnabled = true;
+    bool returnEnabled = true;
+};
 
 /** A ChannelAudioProcessor with a bus layout, exact parameter values and a way to run
     signals through it block by block, as a host would.
@@ -17,17 +30,18 @@
 class PreparedProcessor
 {
 public:
-    enum class MainInput { stereo, mono };
-
-    struct Layout
-    {
-        MainInput mainInput = MainInput::stereo;
-        bool sendEnabled = true;
-        bool returnEnabled = true;
-    };
+    using MainInput = TestMainInput;
+    using Layout = TestBusLayout;
 
     PreparedProcessor();
     explicit PreparedProcessor (Layout layout);
+
+    using Settings = std::initializer_list<std::pair<const char*, float>>;
+
+    /** Prepared with these settings and the filter, equaliser and dynamics section bypassed
+        ("filterAndDynByp" on): the output is exactly what the stages outside the section make
+        of the input, delayed by the latency (none at 80 kHz and above). */
+    static PreparedProcessor withSectionBypassed (Settings settings, double sampleRate = 96000.0, int blockSize = 256, Layout layout = Layout());
 
     /** Sets a parameter to exactly this value (in its own units), as the chain reads it. */
     void set (const char* parameterId, float value);
