@@ -5,6 +5,10 @@
 
 void ChannelAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
+    // Nothing is sized before the first preparation: the audio passes unchanged.
+    if (preparedBlockSize < 1)
+        return;
+
     juce::ScopedNoDenormals noDenormals;
     forEachPreparedChunk (buffer, preparedBlockSize, [this] (juce::AudioBuffer<double>& chunk) { processRoad (chunk); });
 }

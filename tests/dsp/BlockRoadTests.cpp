@@ -250,3 +250,12 @@ TEST (BlockRoad, LowHostRatesStayFinite)
         EXPECT_GT (peak (out[0], numSamples - 1000), 0.1) << rate;
     }
 }
+
+TEST (BlockRoad, UnpreparedProcessorPassesAudioUnchanged)
+{
+    PreparedProcessor fixture; // never prepared
+    fixture.preparedBlockSize = 128;
+    const auto left = noise (256, 0.5, 13);
+    const auto out = fixture.runStereo (left, left);
+    EXPECT_EQ (out[0], left);
+}
