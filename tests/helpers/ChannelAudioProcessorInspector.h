@@ -19,6 +19,13 @@ public:
 
     double processingRate() const { return processor.processingRate; }
 
+    const MultibandDynamics& dynamicsEngine() const { return processor.dynamicsEngine; }
+
+    /** The dynamics smoothers' stored values: main, negator and lower threshold. */
+    float thresholdRamp() const { return processor.dynThresholdSmoother.getCurrentValue(); }
+    float negatorThresholdRamp() const { return processor.negatorThresholdSmoother.getCurrentValue(); }
+    float lowerThresholdRamp() const { return processor.lowerThresholdSmoother.getCurrentValue(); }
+
 private:
     ChannelAudioProcessor& processor;
 };
