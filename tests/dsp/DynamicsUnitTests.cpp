@@ -1,4 +1,5 @@
 #include "dsp/DynamicsUnit.h"
+#include "helpers/AudioTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@ namespace
 constexpr double rate = 48000.0;
 
 double fromDecibels (double dB) { return std::pow (10.0, dB / 20.0); }
-double toDecibels (double gain) { return 20.0 * std::log10 (gain); }
 
 struct UnitSetup
 {
@@ -56,7 +56,7 @@ double settledGainDB (const UnitSetup& setup, double levelDB)
     for (int i = 0; i < static_cast<int> (2.0 * rate); ++i)
         y = unit.processSample (0, x, x);
 
-    return toDecibels (y / x);
+    return testsignals::toDecibels (y / x);
 }
 
 /** The gain G (dB) with G = curve (G): the static curve closed over the unit's own response. */

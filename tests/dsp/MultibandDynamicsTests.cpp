@@ -1,9 +1,9 @@
 #include "dsp/MultibandDynamics.h"
+#include "helpers/AudioTestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
@@ -13,33 +13,9 @@ struct Stereo
     std::vector<double> left, right;
 };
 
-Stereo noise (int numSamples, double amplitude, unsigned seed = 1)
+Stereo stereoNoise (int numSamples, double amplitude, unsigned seed = 1)
 {
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<double> uniform (-amplitude, amplitude);
-    Stereo s { std::vector<double> (static_cast<size_t> (numSamples)), std::vector<double> (static_cast<size_t> (numSamples)) };
-    for (size_t i = 0; i < s.left.size(); ++i)
-    {
-        s.left[i] = uniform (random);
-        s.right[i] = uniform (random);
-    }
-    return s;
-}
-
-std::vector<double> sine (double frequency, double rate, int numSamples, double amplitude)
-{
-    std::vector<double> s (static_cast<size_t> (numSamples));
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * static_cast<double> (i) / rate);
-    return s;
-}
-
-double rms (const std::vector<double>& s, size_t start)
-{
-    double sum = 0.0;
-    for (auto i = start; i < s.size(); ++i)
-        sum += s[i] * s[i];
-    return std::sqrt (sum / static_cast<double> (s.size() - start));
+    return { testsignals::noise (numSamples, amplitude, seed), testsignals::noise (numSamples, amplitude, seed + 100) };
 }
 
 /** Runs a copy of the signal through the engine, in place. */
@@ -103,7 +79,7 @@ TEST (MultibandDynamics, OnlyBandsComingIntoUseStartClean)
     prepare (engine, 48000.0);
     setLowThresholds (engine);
     engine.setCrossovers (1000.0, 5000.0);
-    process (engine, noise (4800, 0.5));
+    process (engine, stereoNoise (4800, 0.5));
 
     for (size_t b = 0; b < 3; ++b)
         ASSERT_LT (mainGain (engine, b), 0.9) << b;
@@ -116,7 +92,7 @@ TEST (MultibandDynamics, OnlyBandsComingIntoUseStartClean)
     EXPECT_EQ (mainGain (engine, 0), 1.0);
     EXPECT_LT (mainGain (engine, 2), 0.9);
 
-    process (engine, noise (4800, 0.5, 2));
+    process (engine, stereoNoise (4800, 0.5, 2));
     engine.setCrossovers (20.0, 20000.0); // three to one: nothing is reset
     EXPECT_LT (mainGain (engine, 0), 0.9);
     EXPECT_LT (mainGain (engine, 2), 0.9);
@@ -172,7 +148,7 @@ TEST (MultibandDynamics, DryMixWithOneBandIsBitTransparentEvenWithDrive)
     for (auto& band : engine.bands)
         band.mix = 0.0;
 
-    const auto input = noise (4800, 0.9);
+    const auto input = stereoNoise (4800, 0.9);
     const auto output = process (engine, input);
     EXPECT_EQ (output.left, input.left);
     EXPECT_EQ (output.right, input.right);
@@ -182,7 +158,7 @@ TEST (MultibandDynamics, TwoIdleOrDryBandsSumFlat)
 {
     constexpr double rate = 96000.0;
     constexpr int length = 28800;
-    constexpr size_t settled = 9600;
+    constexpr int settled = 9600;
 
     // Dry: the crossover outputs alone. Wet: -40 dBFS stays under every threshold, drive is taken off again.
     for (const double mix : { 0.0, 1.0 })
@@ -197,10 +173,9 @@ TEST (MultibandDynamics, TwoIdleOrDryBandsSumFlat)
             for (auto& band : engine.bands)
                 band.mix = mix;
 
-            const auto input = sine (frequency, rate, length, 0.01);
+            const auto input = testsignals::sine (frequency, rate, length, 0.01);
             const auto output = process (engine, { input, input });
-            const auto gainDB = 20.0 * std::log10 (rms (output.left, settled) / rms (input, settled));
-            EXPECT_NEAR (gainDB, 0.0, 0.01) << "mix " << mix << ", " << frequency << " Hz";
+            EXPECT_NEAR (testsignals::gainAtDB (input, output.left, frequency, rate, settled), 0.0, 0.01) << "mix " << mix << ", " << frequency << " Hz";
         }
     }
 }
@@ -208,7 +183,7 @@ TEST (MultibandDynamics, TwoIdleOrDryBandsSumFlat)
 TEST (MultibandDynamics, StereoLinkSharesTheLouderChannelsLevel)
 {
     constexpr double rate = 48000.0;
-    const auto left = sine (1000.0, rate, 9600, 0.5);
+    const auto left = testsignals::sine (1000.0, rate, 9600, 0.5);
     std::vector<double> right (left.size());
     for (size_t i = 0; i < left.size(); ++i)
         right[i] = 0.01 * left[i];
@@ -231,7 +206,7 @@ TEST (MultibandDynamics, StereoLinkSharesTheLouderChannelsLevel)
     // Linked: both channels get the loud channel's gain.
     auto linked = makeEngine (1.0);
     const auto out = process (linked, { left, right });
-    EXPECT_LT (rms (out.left, 4800), 0.5 * rms (left, 4800));
+    EXPECT_LT (testsignals::peak (out.left, 4800), 0.25);
 
     for (size_t i = 0; i < left.size(); ++i)
         ASSERT_NEAR (out.right[i], 0.01 * out.left[i], 1.0e-12) << i;
@@ -249,7 +224,7 @@ TEST (MultibandDynamics, FullBandLinkGivesEveryBandTheSameGains)
         engine.setLowCompOffset (0.0); // symmetric rectifiers: the band signals' signs do not matter
         engine.setHighCompOffset (0.0);
         engine.bandLink = bandLink;
-        process (engine, noise (4800, 0.5));
+        process (engine, stereoNoise (4800, 0.5));
 
         for (size_t unit = 1; unit < 4; ++unit)
         {
@@ -281,11 +256,11 @@ TEST (MultibandDynamics, CrossoverAboveHalfTheRateStaysStable)
     EXPECT_EQ (engine.getUpperEdge(), 19000.0);
     EXPECT_DOUBLE_EQ (engine.bands[1].units[1].lowFollower.getAttackTime(), 10.0 * 20000.0 / 19500.0);
 
-    const auto output = process (engine, noise (64000, 0.5));
+    const auto output = process (engine, stereoNoise (64000, 0.5));
     for (size_t i = 0; i < output.left.size(); ++i)
         ASSERT_TRUE (std::isfinite (output.left[i]) && std::isfinite (output.right[i])) << i;
 
-    EXPECT_LT (rms (output.left, 32000), 1.0);
+    EXPECT_LT (testsignals::peak (output.left, 32000), 2.0);
 
     // From a 44.1 kHz processing rate up, every crossover reaches its filter as set.
     prepare (engine, 44100.0);
