@@ -1,5 +1,8 @@
 #include "processor/ChannelAudioProcessor.h"
 
+#include <stdexcept>
+#include <string>
+
 juce::AudioProcessor::BusesProperties ChannelAudioProcessor::makeBusesProperties()
 {
     return juce::AudioProcessor::BusesProperties()
@@ -67,16 +70,15 @@ ChannelAudioProcessor::ChannelAudioProcessor()
       bypassMixer (static_cast<int> (oversampler.getLatencyInSamples()))
 {
     for (const auto& [id, pointer] : rawValuePointers)
-    {
-        this->*pointer = parameters.getRawParameterValue (id);
+        this->*pointer = requireRawParameterValue (parameters, id);
+}
 
-        // A misspelt id must fail here, not as a crash on the first block.
-        if (this->*pointer == nullptr)
-        {
-            jassertfalse;
-            throw std::logic_error (std::string ("quenfold: no parameter with id ") + id);
-        }
-    }
+std::atomic<float>* ChannelAudioProcessor::requireRawParameterValue (juce::AudioProcessorValueTreeState& tree, const char* id)
+{
+    if (auto* value = tree.getRawParameterValue (id))
+        return value;
+
+    throw std::logic_error (std::string ("quenfold: no parameter with id ") + id);
 }
 
 ChannelAudioProcessor::~ChannelAudioProcessor() = default;

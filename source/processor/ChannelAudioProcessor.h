@@ -117,6 +117,12 @@ public:
 
     using RawValuePointer = std::atomic<float>* ChannelAudioProcessor::*;
 
+    /** The live value of the parameter with this id. A misspelt id throws
+        std::logic_error, so it fails at construction, never as a crash on the
+        first block that reads the pointer.
+    */
+    static std::atomic<float>* requireRawParameterValue (juce::AudioProcessorValueTreeState& tree, const char* id);
+
     /** Each parameter id with its raw value pointer, in the processor's member order. */
     static const std::array<std::pair<const char*, RawValuePointer>, 48> rawValuePointers;
 

@@ -2,70 +2,59 @@
 
 #include <cmath>
 
-namespace
+float logFrom0To1 (float start, float end, float position)
 {
-float logFrom0To1 (float s, float e, float x) { return std::pow (e / s, x) * s; }
+    return std::pow (end / start, position) * start;
+}
 
-float logTo0To1 (float s, float e, float v) { return std::log (v / s) / std::log (e / s); }
+float logTo0To1 (float start, float end, float value)
+{
+    return std::log (value / start) / std::log (end / start);
+}
+
+float reverseLogFrom0To1 (float start, float end, float position)
+{
+    return (start + end) - std::pow (end / start, 1.0f - position) * start;
+}
+
+float reverseLogTo0To1 (float start, float end, float value)
+{
+    return 1.0f - std::log (((start + end) - value) / start) / std::log (end / start);
+}
 
 // The upper test comes first; a NaN fails both tests and passes through.
-float clampToRange (float s, float e, float v)
+float clampToRange (float start, float end, float value)
 {
-    if (v > e)
-        return e;
-    if (v < s)
-        return s;
-    return v;
+    if (value > end)
+        return end;
+    if (value < start)
+        return start;
+    return value;
 }
 
-// Mirrors the logarithmic curve so that values crowd towards the end of the range.
-float reverseLogFrom0To1 (float s, float e, float x) { return (s + e) - std::pow (e / s, 1.0f - x) * s; }
-
-float reverseLogTo0To1 (float s, float e, float v) { return 1.0f - std::log (((s + e) - v) / s) / std::log (e / s); }
-} // namespace
-
-juce::NormalisableRange<float> makeLinearRange (float start, float end)
+float discreteFrom0To1 (const std::vector<float>& allowedValues, float position)
 {
-    return { start, end };
+    const auto lastIndex = static_cast<int> (allowedValues.size()) - 1;
+
+    // juce::roundToInt rounds halves to the even index.
+    auto i = juce::roundToInt (static_cast<float> (lastIndex) * position);
+    if (i > lastIndex)
+        i = lastIndex;
+    else if (i < 0)
+        i = 0;
+
+    return allowedValues[static_cast<size_t> (i)];
 }
 
-juce::NormalisableRange<float> makeLogRange (float start, float end)
+float discreteTo0To1 (const std::vector<float>& allowedValues, float value)
 {
-    return { start, end, logFrom0To1, logTo0To1, clampToRange };
+    const auto lastIndex = static_cast<int> (allowedValues.size()) - 1;
+    return static_cast<float> (findNearestIndex (allowedValues, value)) / static_cast<float> (lastIndex);
 }
 
-juce::NormalisableRange<float> makeReverseLogRange (float start, float end)
+float discreteSnap (const std::vector<float>& allowedValues, float value)
 {
-    return { start, end, reverseLogFrom0To1, reverseLogTo0To1, clampToRange };
-}
-
-juce::NormalisableRange<float> makeDiscreteRange (std::initializer_list<float> allowedValues)
-{
-    const std::vector<float> values (allowedValues);
-    const auto lastIndex = static_cast<int> (values.size()) - 1;
-
-    auto from0To1 = [values, lastIndex] (float, float, float x)
-    {
-        // juce::roundToInt rounds halves to the even index.
-        auto i = juce::roundToInt (static_cast<float> (lastIndex) * x);
-        if (i > lastIndex)
-            i = lastIndex;
-        else if (i < 0)
-            i = 0;
-        return values[static_cast<size_t> (i)];
-    };
-
-    auto to0To1 = [values, lastIndex] (float, float, float v)
-    {
-        return static_cast<float> (findNearestIndex (values, v)) / static_cast<float> (lastIndex);
-    };
-
-    auto snap = [values] (float, float, float v)
-    {
-        return values[static_cast<size_t> (findNearestIndex (values, v))];
-    };
-
-    return { values.front(), values.back(), std::move (from0To1), std::move (to0To1), std::move (snap) };
+    return allowedValues[static_cast<size_t> (findNearestIndex (allowedValues, value))];
 }
 
 int findNearestIndex (const std::vector<float>& values, float v)
@@ -85,4 +74,31 @@ int findNearestIndex (const std::vector<float>& values, float v)
     }
 
     return best;
+}
+
+juce::NormalisableRange<float> makeLinearRange (float start, float end)
+{
+    return { start, end };
+}
+
+juce::NormalisableRange<float> makeLogRange (float start, float end)
+{
+    return { start, end, logFrom0To1, logTo0To1, clampToRange };
+}
+
+juce::NormalisableRange<float> makeReverseLogRange (float start, float end)
+{
+    return { start, end, reverseLogFrom0To1, reverseLogTo0To1, clampToRange };
+}
+
+juce::NormalisableRange<float> makeDiscreteRange (std::initializer_list<float> allowedValues)
+{
+    // Each function travels with its own copy of the list, and so with every copy of the range.
+    const std::vector<float> values (allowedValues);
+
+    return { values.front(),
+             values.back(),
+             [values] (float, float, float position) { return discreteFrom0To1 (values, position); },
+             [values] (float, float, float value) { return discreteTo0To1 (values, value); },
+             [values] (float, float, float value) { return discreteSnap (values, value); } };
 }
