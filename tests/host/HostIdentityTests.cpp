@@ -143,6 +143,7 @@ TEST (HostIdentity, ProcessesBothPrecisionsThroughTheHost)
     {
         PluginHost host (44100.0, 64, doublePrecision);
         ASSERT_TRUE (host.isLoaded());
+        EXPECT_EQ (host.instance().isUsingDoublePrecision(), doublePrecision);
 
         constexpr int numSamples = 200; // not a multiple of the block size
         auto check = [&] (auto buffer)
@@ -163,4 +164,31 @@ TEST (HostIdentity, ProcessesBothPrecisionsThroughTheHost)
         else
             check (host.makeFloatBuffer (numSamples));
     }
+}
+
+TEST (HostIdentity, AutomationReachesThePluginAndTravelsWithItsState)
+{
+    constexpr int liveMode = 47;
+    juce::MemoryBlock saved;
+
+    {
+        PluginHost host;
+        ASSERT_TRUE (host.isLoaded());
+        EXPECT_EQ (host.parameterText (liveMode), "off");
+
+        host.setParameter (liveMode, 1.0f);
+        auto buffer = host.makeFloatBuffer (32);
+        host.process (buffer);
+
+        EXPECT_EQ (host.parameterText (liveMode), "on");
+        EXPECT_EQ (host.parameterText (liveMode, 0.0f), "off");
+        saved = host.getState();
+    }
+
+    PluginHost restored;
+    ASSERT_TRUE (restored.isLoaded());
+    ASSERT_GT (saved.getSize(), 0u);
+    restored.setState (saved);
+    EXPECT_EQ (restored.parameter (liveMode).getValue(), 1.0f);
+    EXPECT_EQ (restored.parameterText (liveMode), "on");
 }

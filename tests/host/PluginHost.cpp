@@ -4,7 +4,10 @@
 
 juce::File PluginHost::bundle()
 {
-    return juce::File (QUENFOLD_VST3_BUNDLE);
+    // QUENFOLD_VST3_BUNDLE in the environment points the tests at another copy,
+    // for example the one scripts/build installed.
+    const auto chosen = juce::SystemStats::getEnvironmentVariable ("QUENFOLD_VST3_BUNDLE", QUENFOLD_VST3_BUNDLE);
+    return juce::File::getCurrentWorkingDirectory().getChildFile (chosen);
 }
 
 juce::PluginDescription PluginHost::describe()

@@ -21,7 +21,9 @@
 class PluginHost
 {
 public:
-    /** The bundle the build produced. */
+    /** The bundle the build produced, or the one the environment variable
+        QUENFOLD_VST3_BUNDLE names.
+    */
     static juce::File bundle();
 
     /** Scans the bundle and returns the one plug-in description it holds.

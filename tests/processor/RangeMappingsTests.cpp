@@ -48,11 +48,13 @@ TEST (RangeMappings, LogRangeFollowsTheGeometricCurve)
     EXPECT_NEAR (range.convertFrom0to1 (1.0f / 3.0f), 200.0f, 0.001f);
     EXPECT_NEAR (range.convertTo0to1 (2000.0f), 2.0f / 3.0f, 1.0e-6f);
 
-    // The mapping functions themselves do not limit; JUCE's range does.
+    // The mapping itself does not limit (JUCE's range does); a parameter
+    // snaps to the range's ends before it maps.
     EXPECT_LT (logTo0To1 (20.0f, 20000.0f, 10.0f), 0.0f);
     EXPECT_GT (logTo0To1 (20.0f, 20000.0f, 25000.0f), 1.0f);
-    EXPECT_EQ (range.convertTo0to1 (10.0f), 0.0f);
-    EXPECT_EQ (range.convertTo0to1 (25000.0f), 1.0f);
+    juce::AudioParameterFloat parameter ({ "f", 1 }, "f", range, 1000.0f);
+    EXPECT_EQ (parameter.convertTo0to1 (10.0f), 0.0f);
+    EXPECT_EQ (parameter.convertTo0to1 (25000.0f), 1.0f);
 }
 
 TEST (RangeMappings, SnapClampsToTheEndsAndPassesNaN)
@@ -110,9 +112,10 @@ TEST (RangeMappings, DiscretePositionsRoundHalvesToTheEvenIndex)
 
     for (const auto& [position, value] : cases)
     {
-        // Call the mapping itself too: JUCE's range limits the position first.
+        // Positions beyond 0..1 reach only the mapping itself: JUCE's range limits them first.
         EXPECT_EQ (discreteFrom0To1 (powers, position), value) << position;
-        EXPECT_EQ (range.convertFrom0to1 (position), value) << position;
+        if (position >= 0.0f && position <= 1.0f)
+            EXPECT_EQ (range.convertFrom0to1 (position), value) << position;
     }
 }
 
