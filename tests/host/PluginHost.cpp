@@ -1,5 +1,7 @@
 #include "host/PluginHost.h"
 
+#include "helpers/MessagePump.h"
+
 #include <gtest/gtest.h>
 
 juce::File PluginHost::bundle()
@@ -55,7 +57,13 @@ PluginHost::PluginHost (double rate, int blockSize, bool doublePrecision)
         plugin->setProcessingPrecision (juce::AudioProcessor::doublePrecision);
     }
 
+    prepare();
+}
+
+void PluginHost::prepare()
+{
     plugin->prepareToPlay (sampleRate, maximumBlockSize);
+    deliverPendingMessages();
 }
 
 PluginHost::~PluginHost()
@@ -74,7 +82,7 @@ bool PluginHost::applyLayout (const juce::AudioProcessor::BusesLayout& layout)
 {
     plugin->releaseResources();
     const auto accepted = plugin->setBusesLayout (layout);
-    plugin->prepareToPlay (sampleRate, maximumBlockSize);
+    prepare();
     return accepted;
 }
 
@@ -98,7 +106,7 @@ juce::AudioBuffer<double> PluginHost::makeDoubleBuffer (int numSamples) const
 }
 
 template <typename SampleType>
-void PluginHost::processInBlocks (juce::AudioBuffer<SampleType>& buffer)
+void PluginHost::processInBlocks (juce::AudioBuffer<SampleType>& buffer, bool hostBypassed)
 {
     juce::MidiBuffer midi;
 
@@ -106,12 +114,15 @@ void PluginHost::processInBlocks (juce::AudioBuffer<SampleType>& buffer)
     {
         const auto length = juce::jmin (maximumBlockSize, buffer.getNumSamples() - start);
         juce::AudioBuffer<SampleType> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-        plugin->processBlock (block, midi);
+        if (hostBypassed)
+            plugin->processBlockBypassed (block, midi);
+        else
+            plugin->processBlock (block, midi);
         midi.clear();
     }
 }
 
-void PluginHost::process (juce::AudioBuffer<float>& buffer)
+void PluginHost::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
     if (usesDoublePrecision)
     {
@@ -119,10 +130,10 @@ void PluginHost::process (juce::AudioBuffer<float>& buffer)
         return;
     }
 
-    processInBlocks (buffer);
+    processInBlocks (buffer, hostBypassed);
 }
 
-void PluginHost::process (juce::AudioBuffer<double>& buffer)
+void PluginHost::process (juce::AudioBuffer<double>& buffer, bool hostBypassed)
 {
     if (! usesDoublePrecision)
     {
@@ -130,7 +141,7 @@ void PluginHost::process (juce::AudioBuffer<double>& buffer)
         return;
     }
 
-    processInBlocks (buffer);
+    processInBlocks (buffer, hostBypassed);
 }
 
 juce::MemoryBlock PluginHost::getState() const
@@ -155,6 +166,15 @@ juce::AudioProcessorParameter& PluginHost::parameter (int index) const
     auto* p = plugin->getParameters()[index];
     jassert (p != nullptr);
     return *p;
+}
+
+int PluginHost::findParameter (const juce::String& name) const
+{
+    const auto& parameters = plugin->getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getName (1024) == name)
+            return i;
+    return -1;
 }
 
 juce::String PluginHost::parameterText (int index) const

@@ -13,7 +13,9 @@
     bypass parameter, the bus arrangements, the edit controller's texts and the
     state the component saves.
 
-    Every helper runs on the message thread (the test thread). Processing
+    Every helper runs on the message thread (the test thread). Preparing
+    pumps the message queue for a moment, so that what the plug-in announces
+    asynchronously (its latency) has reached the host when it returns. Processing
     helpers take buffers with one channel per channel of the wider direction,
     in the order of the plug-in's buses: "Input" then "Return" on the way in,
     "Output" then "Send" on the way out; channelIndex() finds a bus channel.
@@ -70,11 +72,12 @@ public:
     juce::AudioBuffer<double> makeDoubleBuffer (int numSamples) const;
 
     /** Runs the buffer through the plug-in in place, in blocks of at most the
-        maximum block size. The precision must match the one the host was made
-        with.
+        maximum block size; with hostBypassed, as a host does while the user
+        bypasses the plug-in (processBlockBypassed). The precision must match
+        the one the host was made with.
     */
-    void process (juce::AudioBuffer<float>& buffer);
-    void process (juce::AudioBuffer<double>& buffer);
+    void process (juce::AudioBuffer<float>& buffer, bool hostBypassed = false);
+    void process (juce::AudioBuffer<double>& buffer, bool hostBypassed = false);
 
     //==============================================================================
     /** The state the host would store with its document. */
@@ -90,6 +93,9 @@ public:
     /** The host's view of the parameter at an index. */
     juce::AudioProcessorParameter& parameter (int index) const;
 
+    /** Index of the parameter with this display name, or -1. */
+    int findParameter (const juce::String& name) const;
+
     /** The parameter's text for its current value, as the plug-in prints it. */
     juce::String parameterText (int index) const;
 
@@ -102,8 +108,13 @@ public:
     void setParameter (int index, float normalisedValue);
 
 private:
+    /** Prepares the instance and lets it deliver what it posts on the way,
+        such as the restart that announces its latency.
+    */
+    void prepare();
+
     template <typename SampleType>
-    void processInBlocks (juce::AudioBuffer<SampleType>& buffer);
+    void processInBlocks (juce::AudioBuffer<SampleType>& buffer, bool hostBypassed);
 
     juce::AudioPluginFormatManager formatManager;
     juce::PluginDescription pluginDescription;
