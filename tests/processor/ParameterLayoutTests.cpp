@@ -1,3 +1,4 @@
+#include "helpers/ParameterAccess.h"
 #include "processor/ChannelAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -207,8 +208,7 @@ TEST (ParameterLayout, RawValuePointersAreDistinctAndHoldTheDefaults)
 TEST (ParameterLayout, RawValuePointersFollowTheLiveValue)
 {
     ChannelAudioProcessor processor;
-    auto* parameter = processor.parameters.getParameter ("dynThreshold");
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (-30.0f));
+    ParameterAccess (processor).set ("dynThreshold", -30.0f);
     EXPECT_FLOAT_EQ (processor.dynThresholdValue->load(), -30.0f);
 }
 
