@@ -55,9 +55,7 @@ TEST (ChainInHost, BypassedOutputArrivesWithTheReportedLatency)
 
         if (! hostBypass)
         {
-            const auto sectionBypass = host.findParameter ("eq + dyn");
-            ASSERT_GE (sectionBypass, 0);
-            host.setParameter (sectionBypass, 1.0f);
+            host.parameterNamed ("eq + dyn").setValueNotifyingHost (1.0f);
         }
 
         const auto input = floatNoise (8192, 1);
@@ -79,9 +77,7 @@ TEST (ChainInHost, RestoredStateGivesTheSameOutput)
     for (auto [name, normalised] : { std::pair { "lp", 0.6f }, std::pair { "eq peak", 0.8f }, std::pair { "width", 0.3f },
                                      std::pair { "pan", 0.7f }, std::pair { "mix", 0.0f }, std::pair { "output", 0.4f } })
     {
-        const auto index = first.findParameter (name);
-        ASSERT_GE (index, 0) << name;
-        first.setParameter (index, normalised);
+        first.parameterNamed (name).setValueNotifyingHost (normalised);
     }
 
     second.setState (first.getState());

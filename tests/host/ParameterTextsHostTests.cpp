@@ -1,57 +1,22 @@
+#include "host/PluginHost.h"
+
 #include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
-#include <filesystem>
-#include <memory>
 
 // What a host shows in its generic view and automation lanes, and what it sets
 // when a user types into them, through the built bundle's edit controller.
 
 namespace
 {
-/** Loads the built bundle as a VST 3 host does; texts need no preparation. */
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    const auto bundle = juce::File (std::filesystem::weakly_canonical (QUENFOLD_VST3_BUNDLE).string());
-    format.findAllTypesForFile (descriptions, bundle.getFullPathName());
-
-    if (descriptions.isEmpty())
-    {
-        ADD_FAILURE() << "no plug-in found in " << bundle.getFullPathName();
-        return nullptr;
-    }
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
-
-    if (instance == nullptr)
-        ADD_FAILURE() << error;
-
-    return instance;
-}
-
 struct HostedTextsTest : public ::testing::Test
 {
-    void SetUp() override
-    {
-        plugin = loadPlugin();
-        ASSERT_NE (plugin, nullptr);
-    }
+    void SetUp() override { ASSERT_TRUE (host.isLoaded()); }
 
     /** The host's view of a parameter, found by the name it shows. */
-    juce::AudioProcessorParameter& parameter (const juce::String& name) const
-    {
-        for (auto* p : plugin->getParameters())
-            if (p->getName (128) == name)
-                return *p;
+    juce::AudioProcessorParameter& parameter (const juce::String& name) const { return host.parameterNamed (name); }
 
-        throw std::invalid_argument (("no parameter named " + name).toStdString());
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    PluginHost host;
 };
 } // namespace
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 juce::File PluginHost::bundle()
 {
     // QUENFOLD_VST3_BUNDLE in the environment points the tests at another copy,
@@ -175,6 +177,14 @@ int PluginHost::findParameter (const juce::String& name) const
         if (parameters[i]->getName (1024) == name)
             return i;
     return -1;
+}
+
+juce::AudioProcessorParameter& PluginHost::parameterNamed (const juce::String& name) const
+{
+    const auto index = findParameter (name);
+    if (index < 0)
+        throw std::invalid_argument (("no parameter named " + name).toStdString());
+    return parameter (index);
 }
 
 juce::String PluginHost::parameterText (int index) const

@@ -96,6 +96,11 @@ public:
     /** Index of the parameter with this display name, or -1. */
     int findParameter (const juce::String& name) const;
 
+    /** The host's view of the parameter with this display name; throws
+        std::invalid_argument when there is none.
+    */
+    juce::AudioProcessorParameter& parameterNamed (const juce::String& name) const;
+
     /** The parameter's text for its current value, as the plug-in prints it. */
     juce::String parameterText (int index) const;
 
