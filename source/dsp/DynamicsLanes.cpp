@@ -1,0 +1,557 @@
+// The lane kernel of the dynamics engine, compiled once per instruction set.
+//
+// Highway's foreach_target re-includes this file for each target (AVX-512, AVX2,
+// SSE4 and the portable baseline), compiling each copy with that target's
+// instruction set through function attributes, in namespace quenfold::N_<TARGET>.
+// We pick among them ourselves with the compiler's CPU detection
+// (__builtin_cpu_supports) instead of Highway's HWY_DYNAMIC_DISPATCH: that
+// dispatcher lives in libhwy.so, which Debian ships only as a shared library
+// and a user's machine need not have. Used this way Highway is header-only and
+// the plug-in links nothing of it.
+//
+// Floating point stays strict (no fast-math). FMA contraction is allowed here,
+// and the kernel uses fused multiply-adds where the formulas multiply and add:
+// that only changes rounding, like the vector logarithm and exponential, whose
+// results differ from libm's in the last bits.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "dsp/DynamicsLanes.cpp"
+// SSSE3-only machines (no SSE4.2) take the portable kernel.
+#ifndef HWY_DISABLED_TARGETS
+#define HWY_DISABLED_TARGETS HWY_SSSE3
+#endif
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/contrib/math/math-inl.h>
+#include <hwy/highway.h>
+
+#include "dsp/DynamicsLanes.h"
+#include "dsp/SharedConstants.h"
+
+#include <cstddef>
+#include <type_traits>
+
+HWY_BEFORE_NAMESPACE();
+namespace quenfold
+{
+namespace HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+using Lanes = DynamicsLanes;
+
+// Per sample the lanes form one long chain of dependent operations (divisions,
+// square roots, a logarithm and an exponential), so a single vector spends most
+// of its time waiting. A Wide value is K vectors that every operation below
+// advances together: the K chains run side by side and fill each other's waits.
+#ifndef QUENFOLD_UNROLL
+// The operations on the K vectors must unroll completely, or the vectors end up in memory.
+#define QUENFOLD_UNROLL _Pragma ("GCC unroll 8")
+#endif
+
+template <class D, size_t K>
+struct Wide
+{
+    hn::Vec<D> v[K];
+};
+
+template <class D, size_t K>
+struct WideMask
+{
+    hn::Mask<D> m[K];
+};
+
+#define QUENFOLD_WIDE_UNARY(name, expression)                           \
+    template <class D, size_t K>                                        \
+    HWY_INLINE Wide<D, K> name (const Wide<D, K>& a)                    \
+    {                                                                   \
+        Wide<D, K> r;                                                   \
+        QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)                  \
+            r.v[k] = expression (a.v[k]);                               \
+        return r;                                                       \
+    }
+
+#define QUENFOLD_WIDE_BINARY(name, Result, field, expression)           \
+    template <class D, size_t K>                                        \
+    HWY_INLINE Result<D, K> name (const Wide<D, K>& a, const Wide<D, K>& b) \
+    {                                                                   \
+        Result<D, K> r;                                                 \
+        QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)                  \
+            r.field[k] = expression (a.v[k], b.v[k]);                   \
+        return r;                                                       \
+    }
+
+QUENFOLD_WIDE_UNARY (wAbs, hn::Abs)
+QUENFOLD_WIDE_UNARY (wNeg, hn::Neg)
+QUENFOLD_WIDE_UNARY (wSqrt, hn::Sqrt)
+QUENFOLD_WIDE_BINARY (wAdd, Wide, v, hn::Add)
+QUENFOLD_WIDE_BINARY (wSub, Wide, v, hn::Sub)
+QUENFOLD_WIDE_BINARY (wMul, Wide, v, hn::Mul)
+QUENFOLD_WIDE_BINARY (wDiv, Wide, v, hn::Div)
+QUENFOLD_WIDE_BINARY (wMin, Wide, v, hn::Min)
+QUENFOLD_WIDE_BINARY (wMax, Wide, v, hn::Max)
+QUENFOLD_WIDE_BINARY (wGt, WideMask, m, hn::Gt)
+QUENFOLD_WIDE_BINARY (wLt, WideMask, m, hn::Lt)
+QUENFOLD_WIDE_BINARY (wEq, WideMask, m, hn::Eq)
+QUENFOLD_WIDE_BINARY (wNe, WideMask, m, hn::Ne)
+
+#undef QUENFOLD_WIDE_UNARY
+#undef QUENFOLD_WIDE_BINARY
+
+template <class D, size_t K>
+HWY_INLINE Wide<D, K> wMulAdd (const Wide<D, K>& a, const Wide<D, K>& b, const Wide<D, K>& c)
+{
+    Wide<D, K> r;
+    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
+        r.v[k] = hn::MulAdd (a.v[k], b.v[k], c.v[k]);
+    return r;
+}
+
+/** c - a * b */
+template <class D, size_t K>
+HWY_INLINE Wide<D, K> wNegMulAdd (const Wide<D, K>& a, const Wide<D, K>& b, const Wide<D, K>& c)
+{
+    Wide<D, K> r;
+    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
+        r.v[k] = hn::NegMulAdd (a.v[k], b.v[k], c.v[k]);
+    return r;
+}
+
+template <class D, size_t K>
+HWY_INLINE Wide<D, K> wSelect (const WideMask<D, K>& m, const Wide<D, K>& yes, const Wide<D, K>& no)
+{
+    Wide<D, K> r;
+    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
+        r.v[k] = hn::IfThenElse (m.m[k], yes.v[k], no.v[k]);
+    return r;
+}
+
+template <class D, size_t K>
+HWY_INLINE Wide<D, K> wClamp (const Wide<D, K>& x, const Wide<D, K>& lo, const Wide<D, K>& hi)
+{
+    return wMin (wMax (x, lo), hi);
+}
+
+template <class D, size_t K>
+HWY_INLINE Wide<D, K> wSet (D d, double value)
+{
+    Wide<D, K> r;
+    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
+        r.v[k] = hn::Set (d, value);
+    return r;
+}
+
+template <class D, size_t K>
+HWY_INLINE Wide<D, K> wLoad (D d, const double* p)
+{
+    Wide<D, K> r;
+    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
+        r.v[k] = hn::LoadU (d, p + k * hn::Lanes (d));
+    return r;
+}
+
+template <class D, size_t K>
+HWY_INLINE void wStore (D d, const Wide<D, K>& a, double* p)
+{
+    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
+        hn::StoreU (a.v[k], d, p + k * hn::Lanes (d));
+}
+
+template <class D, size_t K>
+HWY_INLINE Wide<D, K> wLog (D d, const Wide<D, K>& a)
+{
+    // Inputs are floored at 0.0001, so the subnormal handling can go.
+    Wide<D, K> r;
+    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
+        r.v[k] = hn::impl::Log<D, hn::Vec<D>, false> (d, a.v[k]);
+    return r;
+}
+
+template <class D, size_t K>
+HWY_INLINE Wide<D, K> wExp (D d, const Wide<D, K>& a)
+{
+    Wide<D, K> r;
+    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
+        r.v[k] = hn::Exp (d, a.v[k]);
+    return r;
+}
+
+template <class D, size_t K>
+HWY_INLINE Wide<D, K> applyPower (Wide<D, K> x, const Lanes::PowerSteps& steps, const Wide<D, K>& one)
+{
+    if (steps.isConstantOne)
+        return one;
+
+    for (int i = 0; i < steps.squareRoots; ++i)
+        x = wSqrt (x);
+
+    if (steps.multiplications == 3)
+    {
+        const auto square = wMul (x, x);
+        return wMul (square, square);
+    }
+
+    auto result = x;
+
+    for (int i = 0; i < steps.multiplications; ++i)
+        result = wMul (result, x);
+
+    return result;
+}
+
+/** Keeps the old state in the lanes that are frozen. */
+template <bool freeze, class D, size_t K>
+HWY_INLINE Wide<D, K> keep (const WideMask<D, K>& frozen, const Wide<D, K>& oldValue, const Wide<D, K>& newValue)
+{
+    if constexpr (freeze)
+        return wSelect (frozen, oldValue, newValue);
+    else
+        return newValue;
+}
+
+/** The rows of K vectors of lanes from `lane` on. State and settings are read
+    from the rows where they are used: registers could not hold them all, and
+    loads from the first-level cache cost nothing on the chain. */
+template <class D, size_t K>
+struct Rows
+{
+    D d;
+    Lanes& lanes;
+    size_t lane;
+
+    Wide<D, K> operator() (int r) const { return wLoad<D, K> (d, lanes.rows[r] + lane); }
+    void store (int r, const Wide<D, K>& value) const { wStore (d, value, lanes.rows[r] + lane); }
+};
+
+/** One sample of one envelope follower; returns its level.
+
+    The follower needs only the reciprocals of its adaptive time scales, so it
+    works with them throughout: the reciprocal of a clamped value is the clamped
+    reciprocal, 1 / ratio is max(floor, v / newA), and 1 / rise is |newF - E| / e + 1.
+    That leaves one division on the chain from one sample to the next; the
+    reciprocals of e and of 1 + sag come from values known earlier. */
+template <int base, bool freeze, class D, size_t K>
+HWY_INLINE Wide<D, K> follow (const Rows<D, K>& row, const WideMask<D, K>& frozen, const Wide<D, K>& x,
+                              const Wide<D, K>& response, const Wide<D, K>& inverseOnePlusSag,
+                              const Lanes::PowerSteps& detection, const Lanes::PowerSteps& restore)
+{
+    const auto d = row.d;
+    const auto zero = wSet<D, K> (d, 0.0);
+    const auto one = wSet<D, K> (d, 1.0);
+    const auto half = wSet<D, K> (d, 0.5);
+    const auto floor = wSet<D, K> (d, 0.000001);
+    const auto poleCeiling = wSet<D, K> (d, 1.0 - 0.000001);
+
+    const auto E = row (base + Lanes::envelope);
+    const auto S = row (base + Lanes::slowEnvelope);
+    const auto L = row (base + Lanes::slewedLevel);
+    const auto A = row (base + Lanes::attackState);
+    const auto F = row (base + Lanes::fastEnvelope);
+
+    const auto inverseE = wDiv (one, wMax (floor, E));
+
+    const auto offset = wMulAdd (row (base + Lanes::offsetSpan), response, row (base + Lanes::lowOffset));
+    const auto signedOffset = wSelect (wGt (x, zero), offset, wNeg (offset));
+    const auto v = applyPower (wMul (wAdd (signedOffset, one), wAbs (x)), detection, one);
+
+    const auto newF = wMulAdd (wSub (F, v), row (base + Lanes::transientCoefficient), v);
+    const auto newA = wMax (floor, wMulAdd (wSub (A, v), row (base + Lanes::attackCoefficient), v));
+
+    const auto adaptMinimum = row (base + Lanes::adaptMinimum);
+    const auto adaptMaximum = row (base + Lanes::adaptMaximum);
+    const auto inverseRatio = wClamp (wMax (floor, wDiv (v, newA)), adaptMinimum, adaptMaximum);
+
+    const auto rising = wGt (newF, E);
+    const auto growth = wMulAdd (wAbs (wSub (newF, E)), inverseE, one);
+    const auto inverseRise = wSelect (rising, growth, one);
+    const auto inverseFall = wSelect (wGt (E, newF), growth, one);
+
+    const auto inverseAttackScale = wMul (inverseOnePlusSag, wClamp (wMul (inverseRatio, inverseRise), adaptMinimum, adaptMaximum));
+    const auto inverseReleaseScale = wMul (inverseOnePlusSag, wClamp (wMul (inverseRatio, inverseFall), adaptMinimum, adaptMaximum));
+
+    const auto aC = wClamp (wMulAdd (row (base + Lanes::attackCoefficientMinusOne), inverseAttackScale, one), floor, poleCeiling);
+    const auto rC = wClamp (wMulAdd (row (base + Lanes::releaseCoefficientMinusOne), inverseReleaseScale, one), floor, poleCeiling);
+
+    auto newE = wMulAdd (wSub (E, newF), wSelect (rising, aC, rC), newF);
+
+    // The slow envelope releases at about half the speed: (rC - 1) / 2 + 1.
+    const auto slowCoefficient = wSelect (wGt (newF, S), aC, wMulAdd (rC, half, half));
+    const auto newS = wMulAdd (wSub (S, newF), slowCoefficient, newF);
+
+    newE = wSelect (wGt (newS, newE), wMulAdd (wSub (newE, newS), rC, newS), newE);
+
+    const auto target = wMulAdd (wSub (one, response), newE, wMul (response, newS));
+    const auto difference = wSub (target, L);
+    const auto riseStep = wMin (wMul (row (base + Lanes::attackSlewLimit), inverseAttackScale), difference);
+    const auto fallStep = wMax (wMul (row (base + Lanes::negativeReleaseSlewLimit), inverseReleaseScale), difference);
+    const auto newL = wAdd (L, wSelect (wGt (difference, zero), riseStep, fallStep));
+
+    row.store (base + Lanes::envelope, keep<freeze> (frozen, E, newE));
+    row.store (base + Lanes::slowEnvelope, keep<freeze> (frozen, S, newS));
+    row.store (base + Lanes::slewedLevel, keep<freeze> (frozen, L, newL));
+    row.store (base + Lanes::attackState, keep<freeze> (frozen, A, newA));
+    row.store (base + Lanes::fastEnvelope, keep<freeze> (frozen, F, newF));
+
+    return applyPower (newL, restore, one);
+}
+
+/** What a set of lanes needs beyond the downward path. */
+struct SetFlags
+{
+    bool upward = false;
+    bool ratioBelowOne = false;
+    bool variMu = false;
+    bool parallel = false;
+};
+
+/** One sample of the gain units of K vectors of lanes. */
+template <bool freeze, class D, size_t K>
+HWY_INLINE void stepUnits (const Rows<D, K>& row, size_t sample, const SetFlags& flags)
+{
+    using W = Wide<D, K>;
+    const auto d = row.d;
+    auto& lanes = row.lanes;
+    const auto zero = wSet<D, K> (d, 0.0);
+    const auto one = wSet<D, K> (d, 1.0);
+    const auto levelFloor = wSet<D, K> (d, 0.0001);
+    const auto toDecibels = wSet<D, K> (d, logToDecibels);
+
+    WideMask<D, K> frozen;
+
+    if constexpr (freeze)
+        frozen = wNe (row (Lanes::isFrozenWhenParallelOff), zero);
+
+    const auto gain = row (Lanes::gain);
+    const auto sag = row (Lanes::sag);
+
+    // The present gain change as a fraction of the most the stage gives.
+    W r = wMin (wAbs (wSub (one, gain)), one);
+
+    if (flags.ratioBelowOne)
+        r = wSelect (wNe (row (Lanes::isRatioBelowOne), zero), wSub (one, wDiv (one, wMax (one, gain))), r);
+
+    if (flags.upward)
+    {
+        const auto boostDB = wAbs (wMul (toDecibels, wLog (d, wMax (levelFloor, gain))));
+        const auto largest = wMax (one, wMul (wAbs (row (Lanes::slopeState)), row (Lanes::upwardRange)));
+        r = wSelect (wNe (row (Lanes::isUpward), zero), wMin (wDiv (boostDB, largest), one), r);
+    }
+
+    const auto response = applyPower (r, lanes.responsePower, one);
+    const auto newSag = wMulAdd (wSub (sag, response), row (Lanes::sagCoefficient), response);
+    const auto inverseOnePlusSag = wDiv (one, wAdd (one, newSag));
+
+    const auto side = wLoad<D, K> (d, lanes.sideInput[sample] + row.lane);
+    const auto lo = follow<Lanes::lowFollowerBase, freeze> (row, frozen, side, response, inverseOnePlusSag,
+                                                            lanes.lowDetection, lanes.lowRestore);
+    const auto hi = follow<Lanes::highFollowerBase, freeze> (row, frozen, side, response, inverseOnePlusSag,
+                                                             lanes.highDetection, lanes.highRestore);
+
+    const auto level = wMulAdd (hi, response, wMul (lo, wSub (one, response)));
+    const auto levelDB = wMul (toDecibels, wLog (d, wMax (levelFloor, level)));
+    const auto effectiveThreshold = wNegMulAdd (newSag, row (Lanes::thresholdShift), row (Lanes::threshold));
+    const auto over = wSub (levelDB, effectiveThreshold);
+
+    // Vari-mu: the ratio grows towards variMu times itself as the gain change grows.
+    auto s = row (Lanes::slope);
+
+    if (flags.variMu)
+    {
+        const auto grown = wMul (wMulAdd (row (Lanes::variMuMinusOne), response, one), row (Lanes::ratio));
+        s = wSelect (wNe (row (Lanes::usesVariMu), zero), wSub (one, wDiv (one, grown)), s);
+    }
+
+    // The upward knee is the downward one mirrored: gain(over) = -downwardGain(-over).
+    const auto modeSign = row (Lanes::modeSign);
+    const auto halfKnee = row (Lanes::halfKnee);
+    const auto o = wMul (over, modeSign);
+    const auto inKnee = wAdd (o, halfKnee);
+    const auto kneeGain = wMul (wMul (wNeg (wMul (s, inKnee)), inKnee), row (Lanes::kneeFactor));
+    const auto aboveGain = wSelect (wGt (o, halfKnee), wNeg (wMul (s, o)), kneeGain);
+    const auto gainDB = wMul (wSelect (wLt (o, wNeg (halfKnee)), zero, aboveGain), modeSign);
+
+    const auto target = wSelect (wEq (gainDB, zero), one, wExp (d, wMul (gainDB, wSet<D, K> (d, decibelsToLog))));
+    const auto newGain = wMulAdd (wSub (gain, target), row (Lanes::smoothCoefficient), target);
+
+    wStore (d, newGain, lanes.gainOutput[sample] + row.lane);
+    row.store (Lanes::gain, keep<freeze> (frozen, gain, newGain));
+    row.store (Lanes::slopeState, keep<freeze> (frozen, row (Lanes::slopeState), s));
+    row.store (Lanes::sag, keep<freeze> (frozen, sag, newSag));
+}
+
+/** Runs K vectors of lanes from `lane` on through numSamples samples. */
+template <class D, size_t K>
+HWY_NOINLINE void processSet (D d, Lanes& lanes, size_t lane, int numSamples)
+{
+    SetFlags flags;
+
+    for (size_t i = lane; i < lane + K * hn::Lanes (d); ++i)
+    {
+        flags.upward = flags.upward || lanes.rows[Lanes::isUpward][i] != 0.0;
+        flags.ratioBelowOne = flags.ratioBelowOne || lanes.rows[Lanes::isRatioBelowOne][i] != 0.0;
+        flags.variMu = flags.variMu || lanes.rows[Lanes::usesVariMu][i] != 0.0;
+        flags.parallel = flags.parallel || lanes.rows[Lanes::isFrozenWhenParallelOff][i] != 0.0;
+    }
+
+    const Rows<D, K> row { d, lanes, lane };
+
+    for (size_t sample = 0; sample < static_cast<size_t> (numSamples); ++sample)
+    {
+        if (flags.parallel && lanes.parallelOff[sample])
+            stepUnits<true> (row, sample, flags);
+        else
+            stepUnits<false> (row, sample, flags);
+    }
+}
+
+#ifndef QUENFOLD_LANE_WIDTH
+#define QUENFOLD_LANE_WIDTH HWY_LANES (double)
+#endif
+
+void processLanes (Lanes& lanes, int numSamples)
+{
+    // Every vector of the set runs side by side; up to six at a time.
+    using DT = hn::CappedTag<double, QUENFOLD_LANE_WIDTH>;
+    const DT d;
+    constexpr size_t maxSet = 6;
+    const auto width = hn::Lanes (d);
+    auto vectors = (static_cast<size_t> (lanes.numLanes) + width - 1) / width;
+    size_t lane = 0;
+
+    while (vectors > 0)
+    {
+        const auto count = vectors > maxSet ? (vectors + 1) / 2 > maxSet ? maxSet : (vectors + 1) / 2 : vectors;
+
+        switch (count)
+        {
+            case 1: processSet<DT, 1> (d, lanes, lane, numSamples); break;
+            case 2: processSet<DT, 2> (d, lanes, lane, numSamples); break;
+            case 3: processSet<DT, 3> (d, lanes, lane, numSamples); break;
+            case 4: processSet<DT, 4> (d, lanes, lane, numSamples); break;
+            case 5: processSet<DT, 5> (d, lanes, lane, numSamples); break;
+            default: processSet<DT, 6> (d, lanes, lane, numSamples); break;
+        }
+
+        vectors -= count;
+        lane += count * width;
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace quenfold
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+#include <algorithm>
+
+namespace
+{
+DynamicsLanes::Kernel kernelFor (DynamicsLanes::Target target) noexcept
+{
+    switch (target)
+    {
+#if HWY_TARGETS & HWY_AVX3
+        case DynamicsLanes::Target::avx512:
+            return &quenfold::N_AVX3::processLanes;
+#endif
+#if HWY_TARGETS & HWY_AVX2
+        case DynamicsLanes::Target::avx2:
+            return &quenfold::N_AVX2::processLanes;
+#endif
+#if HWY_TARGETS & HWY_SSE4
+        case DynamicsLanes::Target::sse4:
+            return &quenfold::N_SSE4::processLanes;
+#endif
+        default:
+            break;
+    }
+
+    return &quenfold::HWY_STATIC_DISPATCH (processLanes);
+}
+} // namespace
+
+DynamicsLanes::DynamicsLanes()
+{
+    for (auto& r : rows)
+        std::fill (std::begin (r), std::end (r), 0.0);
+
+    for (auto& r : sideInput)
+        std::fill (std::begin (r), std::end (r), 0.0);
+
+    for (auto& r : gainOutput)
+        std::fill (std::begin (r), std::end (r), 1.0);
+
+    std::fill (std::begin (parallelOff), std::end (parallelOff), false);
+    setTarget (bestTarget());
+}
+
+bool DynamicsLanes::isSupported (Target t) noexcept
+{
+    // The features each of Highway's x86 targets is compiled for.
+    __builtin_cpu_init();
+    const bool sse4 = __builtin_cpu_supports ("ssse3") && __builtin_cpu_supports ("sse4.1")
+                      && __builtin_cpu_supports ("sse4.2") && __builtin_cpu_supports ("pclmul")
+                      && __builtin_cpu_supports ("aes");
+    const bool avx2 = sse4 && __builtin_cpu_supports ("avx") && __builtin_cpu_supports ("avx2")
+                      && __builtin_cpu_supports ("bmi") && __builtin_cpu_supports ("bmi2")
+                      && __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("f16c");
+    const bool avx512 = avx2 && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
+                        && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512bw");
+
+    switch (t)
+    {
+        case Target::portable: return true;
+        case Target::sse4: return sse4 && kernelFor (t) != kernelFor (Target::portable);
+        case Target::avx2: return avx2 && kernelFor (t) != kernelFor (Target::portable);
+        case Target::avx512: return avx512 && kernelFor (t) != kernelFor (Target::portable);
+        default: return false;
+    }
+}
+
+DynamicsLanes::Target DynamicsLanes::bestTarget() noexcept
+{
+    for (auto t : { Target::avx512, Target::avx2, Target::sse4 })
+        if (isSupported (t))
+            return t;
+
+    return Target::portable;
+}
+
+const char* DynamicsLanes::getName (Target t) noexcept
+{
+    switch (t)
+    {
+        case Target::sse4: return "SSE4";
+        case Target::avx2: return "AVX2";
+        case Target::avx512: return "AVX-512";
+        case Target::portable:
+        default: return "portable";
+    }
+}
+
+void DynamicsLanes::setTarget (Target t) noexcept
+{
+    if (! isSupported (t))
+        return;
+
+    target = t;
+    kernel = kernelFor (t);
+}
+
+void DynamicsLanes::process (int numSamples) noexcept
+{
+    if (numLanes > 0 && numSamples > 0)
+        kernel (*this, std::min (numSamples, maxSamples));
+}
+
+void DynamicsLanes::fillPadding() noexcept
+{
+    if (numLanes <= 0)
+        return;
+
+    for (auto& r : rows)
+        std::fill (r + numLanes, r + maxLanes, r[0]);
+}
+
+#endif // HWY_ONCE
