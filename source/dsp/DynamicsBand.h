@@ -50,6 +50,18 @@ public:
 
     double getDrive() const noexcept { return driveDB; }
     double getMakeup() const noexcept { return makeupDB; }
+    double getDriveGain() const noexcept { return driveGain; }
+    double getInverseDriveGain() const noexcept { return inverseDriveGain; }
+    double getMakeupGain() const noexcept { return makeupGain; }
+
+    /** The band's output from the serial chain's output y and the parallel negator's p:
+        the negator mix, the drive taken off again, make-up, and the dry/wet mix with
+        the band signal. */
+    static double mixOutput (double y, double p, double bandSignal, double negatorMix, double wetMix,
+                             double inverseDrive, double makeup) noexcept
+    {
+        return ((1.0 - negatorMix) * y + negatorMix * p) * inverseDrive * makeup * wetMix + (1.0 - wetMix) * bandSignal;
+    }
 
     //==============================================================================
     /** Prepares the units, makes units[0] the upward stage and resets them. */
@@ -101,5 +113,5 @@ inline double DynamicsBand::processSample (int channel, double bandSignal, doubl
     // The parallel negator rests (its state frozen) while it is mixed out.
     const auto p = negMix != 0.0 ? units[3].processSample (channel, in, sc) : 0.0;
 
-    return ((1.0 - negMix) * y + negMix * p) * inverseDriveGain * makeupGain * mix + (1.0 - mix) * bandSignal;
+    return mixOutput (y, p, bandSignal, negMix, mix, inverseDriveGain, makeupGain);
 }

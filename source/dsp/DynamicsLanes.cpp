@@ -26,6 +26,7 @@
 #include <hwy/highway.h>
 
 #include "dsp/DynamicsLanes.h"
+#include "dsp/DynamicsMath.h"
 #include "dsp/SharedConstants.h"
 
 #include <cstddef>
@@ -463,6 +464,7 @@ DynamicsLanes::Kernel kernelFor (DynamicsLanes::Target target) noexcept
         case DynamicsLanes::Target::sse4:
             return &quenfold::N_SSE4::processLanes;
 #endif
+        case DynamicsLanes::Target::portable:
         default:
             break;
     }
@@ -543,6 +545,42 @@ void DynamicsLanes::process (int numSamples) noexcept
 {
     if (numLanes > 0 && numSamples > 0)
         kernel (*this, std::min (numSamples, maxSamples));
+}
+
+DynamicsLanes::PowerSteps DynamicsLanes::raiseSteps (double power) noexcept
+{
+    PowerSteps steps;
+
+    if (1.0 > power)
+    {
+        for (auto m = quenfold::integerPart (1.0 / power); m > 1; m /= 2)
+            ++steps.squareRoots;
+    }
+    else
+    {
+        steps.multiplications = std::max (0, quenfold::integerPart (power) - 1);
+    }
+
+    return steps;
+}
+
+DynamicsLanes::PowerSteps DynamicsLanes::restoreSteps (double power) noexcept
+{
+    PowerSteps steps;
+
+    if (! (power < 1.0))
+    {
+        for (auto n = quenfold::integerPart (power); n > 1; n /= 2)
+            ++steps.squareRoots;
+    }
+    else
+    {
+        const auto n = quenfold::integerPart (1.0 / power);
+        steps.isConstantOne = n <= 0;
+        steps.multiplications = std::max (0, n - 1);
+    }
+
+    return steps;
 }
 
 void DynamicsLanes::fillPadding() noexcept

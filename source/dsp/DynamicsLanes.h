@@ -91,6 +91,11 @@ public:
         bool isConstantOne = false;
     };
 
+    /** The steps that raise a value to a power as powerCurve does, and those that
+        bring a level back from a detection power as inversePowerCurve does. */
+    static PowerSteps raiseSteps (double power) noexcept;
+    static PowerSteps restoreSteps (double power) noexcept;
+
     /** The instruction sets a kernel is compiled for. */
     enum class Target
     {

@@ -60,6 +60,32 @@ public:
     /** The channel's current linear gain. */
     double getGain (int channel) const noexcept { return gains[static_cast<size_t> (channel)]; }
 
+    double getSagCoefficient() const noexcept { return sagCoefficient; }
+    double getSmoothCoefficient() const noexcept { return smoothCoefficient; }
+
+    /** True while the unit passes its input untouched and its state rests. */
+    bool isIdle() const noexcept { return mode == upwardMode && thresholdDB <= -79.999; }
+
+    /** One channel's state, for engines that advance many units side by side. */
+    struct ChannelState
+    {
+        double gain, slope, sag;
+    };
+
+    ChannelState getChannelState (int channel) const noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+        return { gains[c], slopes[c], sags[c] };
+    }
+
+    void setChannelState (int channel, const ChannelState& state) noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+        gains[c] = state.gain;
+        slopes[c] = state.slope;
+        sags[c] = state.sag;
+    }
+
     //==============================================================================
     /** Sizes the per-channel state, prepares both followers and resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -112,7 +138,7 @@ inline double DynamicsUnit::processSample (int channel, double input, double sid
     using quenfold::logToDecibels;
 
     // With the lower threshold at its -80 dB floor the upward stage is off and its state rests.
-    if (mode == upwardMode && thresholdDB <= -79.999)
+    if (isIdle())
         return input;
 
     const auto c = static_cast<size_t> (channel);

@@ -56,6 +56,28 @@ public:
     double getAdaptMaximum() const noexcept { return adaptMaximum; }
     double getAdaptMinimum() const noexcept { return adaptMinimum; }
 
+    /** One channel's state, for engines that advance many followers side by side. */
+    struct ChannelState
+    {
+        double envelope, slowEnvelope, slewedLevel, attackState, fastEnvelope;
+    };
+
+    ChannelState getChannelState (int channel) const noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+        return { envelope[c], slowEnvelope[c], slewedLevel[c], attackState[c], fastEnvelope[c] };
+    }
+
+    void setChannelState (int channel, const ChannelState& state) noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+        envelope[c] = state.envelope;
+        slowEnvelope[c] = state.slowEnvelope;
+        slewedLevel[c] = state.slewedLevel;
+        attackState[c] = state.attackState;
+        fastEnvelope[c] = state.fastEnvelope;
+    }
+
     //==============================================================================
     /** Sizes the per-channel state, recomputes the coefficients for the new rate and resets. */
     void prepare (const juce::dsp::ProcessSpec& spec);

@@ -264,15 +264,14 @@ void MultibandDynamics::reset()
 }
 
 //==============================================================================
-void MultibandDynamics::processSample (double& left, double& right) noexcept
+MultibandDynamics::BandSamples MultibandDynamics::splitSample (double left, double right) noexcept
 {
-    // split[band][channel]
-    std::array<std::array<double, 2>, 3> split {};
-    double* const samples[2] { &left, &right };
+    BandSamples split {};
+    const double input[2] { left, right };
 
     for (int c = 0; c < 2; ++c)
     {
-        const auto x = *samples[c];
+        const auto x = input[c];
         const auto ch = static_cast<size_t> (c);
 
         if (numBands >= 2)
@@ -298,19 +297,23 @@ void MultibandDynamics::processSample (double& left, double& right) noexcept
         }
     }
 
-    const auto firstBand = numBands == 3 ? size_t { 0 } : size_t { 1 };
-    const auto lastBand = numBands >= 2 ? size_t { 2 } : size_t { 1 };
+    return split;
+}
 
+MultibandDynamics::BandSamples MultibandDynamics::linkSideChains (const BandSamples& split) const noexcept
+{
     std::array<double, 3> linkedMagnitude {};
 
-    for (auto b = firstBand; b <= lastBand; ++b)
+    for (auto b = firstBand(); b <= lastBand(); ++b)
         linkedMagnitude[b] = std::max (std::abs (split[b][1]), std::abs (split[b][0]));
+
+    BandSamples side {};
 
     for (size_t ch = 0; ch < 2; ++ch)
     {
         std::array<double, 3> detection {};
 
-        for (auto b = firstBand; b <= lastBand; ++b)
+        for (auto b = firstBand(); b <= lastBand(); ++b)
             detection[b] = std::abs (split[b][ch]) * (1.0 - stereoLink) + stereoLink * linkedMagnitude[b];
 
         auto loudest = detection[1];
@@ -320,28 +323,38 @@ void MultibandDynamics::processSample (double& left, double& right) noexcept
         if (numBands == 3)
             loudest = std::max (detection[0], loudest);
 
+        // Each side chain keeps its own band signal's sign.
+        for (auto b = firstBand(); b <= lastBand(); ++b)
+            side[b][ch] = std::copysign (detection[b] * (1.0 - bandLink) + bandLink * loudest, split[b][ch]);
+    }
+
+    return side;
+}
+
+double MultibandDynamics::sumBands (const std::array<double, 3>& out) const noexcept
+{
+    if (numBands == 3)
+        return out[0] + (out[1] + out[2]);
+    if (numBands == 2)
+        return out[1] + out[2];
+    return out[1];
+}
+
+void MultibandDynamics::processSample (double& left, double& right) noexcept
+{
+    const auto split = splitSample (left, right);
+    const auto side = linkSideChains (split);
+    double* const samples[2] { &left, &right };
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
         std::array<double, 3> out {};
-        const auto c = static_cast<int> (ch);
 
-        // Bands in the order 1, 2, 0; each side chain keeps its own band signal's sign.
+        // Bands in the order 1, 2, 0.
         for (auto b : { size_t { 1 }, size_t { 2 }, size_t { 0 } })
-        {
-            if (b < firstBand || b > lastBand)
-                continue;
+            if (b >= firstBand() && b <= lastBand())
+                out[b] = bands[b].processSample (static_cast<int> (ch), split[b][ch], side[b][ch]);
 
-            const auto linked = detection[b] * (1.0 - bandLink) + bandLink * loudest;
-            out[b] = bands[b].processSample (c, split[b][ch], std::copysign (linked, split[b][ch]));
-        }
-
-        double result;
-
-        if (numBands == 3)
-            result = out[0] + (out[1] + out[2]);
-        else if (numBands == 2)
-            result = out[1] + out[2];
-        else
-            result = out[1];
-
-        *samples[ch] = result;
+        *samples[ch] = sumBands (out);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DynamicsBand.h"
+#include "dsp/DynamicsLanes.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -69,6 +70,27 @@ public:
     /** Processes one stereo sample in place. */
     void processSample (double& left, double& right) noexcept;
 
+    /** What the block feed sets on every band before each sample: drive and make-up
+        in dB, the parallel negator's mix and the dry/wet mix. */
+    struct SampleControls
+    {
+        double driveDB, negMix, makeupDB, mix;
+    };
+
+    /** Processes numSamples stereo samples in place. Before sample i the controls[i]
+        reach every band as through setDrive, negMix, setMakeup and mix; then the sample
+        is processed as processSample would, except that the gain units of all bands and
+        both channels advance side by side in DynamicsLanes. The results equal those of
+        processSample up to rounding. */
+    void processBlock (double* left, double* right, const SampleControls* controls, int numSamples) noexcept;
+
+    /** The same, one sample at a time through processSample: the straightforward form
+        that processBlock must match, and its fallback for settings the lanes cannot take. */
+    void processBlockPerSample (double* left, double* right, const SampleControls* controls, int numSamples) noexcept;
+
+    /** The vector lanes of processBlock (tests and benchmarks choose their instruction set). */
+    DynamicsLanes& getLanes() noexcept { return lanes; }
+
     //==============================================================================
     std::array<DynamicsBand, 3> bands;
 
@@ -84,6 +106,46 @@ private:
     /** Stores a time and hands it to each band, scaled by the band's upper edge. */
     template <typename ApplyToBand>
     void setBandTimes (double& storedMs, double ms, bool force, ApplyToBand&& applyToBand);
+
+    /** Per band and channel: [band][channel]. */
+    using BandSamples = std::array<std::array<double, 2>, 3>;
+
+    /** Runs the crossover filters on one stereo sample; bands not in use stay 0. */
+    BandSamples splitSample (double left, double right) noexcept;
+
+    /** The side chain of each band and channel: magnitudes linked across the channels
+        and the bands, each with its own band signal's sign. */
+    BandSamples linkSideChains (const BandSamples& split) const noexcept;
+
+    /** Sums the outputs of the bands in use. */
+    double sumBands (const std::array<double, 3>& out) const noexcept;
+
+    size_t firstBand() const noexcept { return numBands == 3 ? 0 : 1; }
+    size_t lastBand() const noexcept { return numBands >= 2 ? 2 : 1; }
+
+    // The block path (MultibandDynamicsBlock.cpp).
+    struct BandGains
+    {
+        double drive, inverseDrive, makeup;
+    };
+
+    struct LaneSource
+    {
+        size_t band, unit;
+        int channel;
+    };
+
+    void processChunk (double* left, double* right, const SampleControls* controls, int numSamples) noexcept;
+    void applyControls (const SampleControls& controls) noexcept;
+    bool gatherLanes (bool parallelRuns) noexcept;
+    void scatterLanes() noexcept;
+
+    DynamicsLanes lanes;
+    std::array<LaneSource, DynamicsLanes::maxLanes> laneSources {};
+    /** The lane of each [band][channel][unit], or the unity column for a unit that rests. */
+    std::array<std::array<std::array<int, 4>, 2>, 3> laneOf {};
+    std::array<BandSamples, DynamicsLanes::maxSamples> splitScratch {};
+    std::array<std::array<BandGains, 3>, DynamicsLanes::maxSamples> gainScratch {};
 
     void applyCutoffs();
     void reapplyTimes();

@@ -1,0 +1,261 @@
+// The block path of the dynamics engine: the same processing as processSample, with
+// the gain units of all bands and both channels advanced side by side in vectors.
+//
+// Per run of up to DynamicsLanes::maxSamples samples:
+//  1. the per-sample controls reach the bands, and each band's drive, inverse drive
+//     and make-up gain are noted per sample;
+//  2. the running units' settings and state are copied into lanes;
+//  3. the crossovers split each sample and the side chains are linked, as in
+//     processSample, giving each lane its side-chain input;
+//  4. the lane kernel computes every unit's gain for every sample;
+//  5. each band's serial chain multiplies its gains into the band signal in the
+//     order of processSample, the parallel negator is mixed in and the bands summed;
+//  6. the lanes' state goes back into the units.
+
+#include "dsp/MultibandDynamics.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr size_t parallelNegator = 3;
+
+/** A unit whose powers the lanes cannot take uniformly makes the run use processSample. */
+constexpr int mostPowerSteps = 16;
+
+bool isWithinLimits (const DynamicsLanes::PowerSteps& steps) noexcept
+{
+    return steps.squareRoots <= mostPowerSteps && steps.multiplications <= mostPowerSteps;
+}
+
+void gatherFollower (DynamicsLanes& lanes, int base, int lane, const EnvelopeFollower& follower, int channel) noexcept
+{
+    const auto set = [&] (int row, double value) { lanes.rows[base + row][lane] = value; };
+    const auto state = follower.getChannelState (channel);
+
+    set (DynamicsLanes::envelope, state.envelope);
+    set (DynamicsLanes::slowEnvelope, state.slowEnvelope);
+    set (DynamicsLanes::slewedLevel, state.slewedLevel);
+    set (DynamicsLanes::attackState, state.attackState);
+    set (DynamicsLanes::fastEnvelope, state.fastEnvelope);
+    set (DynamicsLanes::transientCoefficient, follower.getTransientCoefficient());
+    set (DynamicsLanes::attackCoefficient, follower.getAttackCoefficient());
+    set (DynamicsLanes::attackCoefficientMinusOne, follower.getAttackCoefficient() - 1.0);
+    set (DynamicsLanes::releaseCoefficientMinusOne, follower.getReleaseCoefficient() - 1.0);
+    set (DynamicsLanes::attackSlewLimit, follower.getAttackSlewLimit());
+    set (DynamicsLanes::negativeReleaseSlewLimit, -follower.getReleaseSlewLimit());
+    set (DynamicsLanes::adaptMinimum, follower.getAdaptMinimum());
+    set (DynamicsLanes::adaptMaximum, follower.getAdaptMaximum());
+    set (DynamicsLanes::lowOffset, follower.lowOffset);
+    set (DynamicsLanes::offsetSpan, follower.highOffset - follower.lowOffset);
+}
+
+void scatterFollower (const DynamicsLanes& lanes, int base, int lane, EnvelopeFollower& follower, int channel) noexcept
+{
+    const auto get = [&] (int row) { return lanes.rows[base + row][lane]; };
+    follower.setChannelState (channel, { get (DynamicsLanes::envelope), get (DynamicsLanes::slowEnvelope),
+                                         get (DynamicsLanes::slewedLevel), get (DynamicsLanes::attackState),
+                                         get (DynamicsLanes::fastEnvelope) });
+}
+
+void gatherUnit (DynamicsLanes& lanes, int lane, const DynamicsUnit& unit, int channel, bool isParallel) noexcept
+{
+    gatherFollower (lanes, DynamicsLanes::lowFollowerBase, lane, unit.lowFollower, channel);
+    gatherFollower (lanes, DynamicsLanes::highFollowerBase, lane, unit.highFollower, channel);
+
+    const auto set = [&] (int row, double value) { lanes.rows[row][lane] = value; };
+    const auto flag = [&] (int row, bool value) { set (row, value ? 1.0 : 0.0); };
+    const auto state = unit.getChannelState (channel);
+    const auto upward = unit.mode == DynamicsUnit::upwardMode;
+    const auto ratio = unit.getRatio();
+
+    set (DynamicsLanes::gain, state.gain);
+    set (DynamicsLanes::slopeState, state.slope);
+    set (DynamicsLanes::sag, state.sag);
+    set (DynamicsLanes::sagCoefficient, unit.getSagCoefficient());
+    set (DynamicsLanes::smoothCoefficient, unit.getSmoothCoefficient());
+    set (DynamicsLanes::threshold, unit.getThreshold());
+    // direction is +1 or -1, so this product is exact whichever way it is grouped.
+    set (DynamicsLanes::thresholdShift, unit.getThresholdThird() * unit.direction);
+    set (DynamicsLanes::modeSign, upward ? -1.0 : 1.0);
+    flag (DynamicsLanes::isUpward, upward);
+    set (DynamicsLanes::upwardRange, unit.getThreshold() + 80.0);
+    flag (DynamicsLanes::isRatioBelowOne, ! upward && 0.0 < ratio && ratio < 1.0);
+    set (DynamicsLanes::ratio, ratio);
+    set (DynamicsLanes::slope, unit.getSlope());
+    set (DynamicsLanes::variMuMinusOne, unit.variMu - 1.0);
+    flag (DynamicsLanes::usesVariMu, ratio != -1.0 && unit.variMu != 1.0);
+    set (DynamicsLanes::halfKnee, unit.getHalfKnee());
+    set (DynamicsLanes::kneeFactor, unit.getKneeFactor());
+    flag (DynamicsLanes::isFrozenWhenParallelOff, isParallel);
+}
+} // namespace
+
+void MultibandDynamics::processBlock (double* left, double* right, const SampleControls* controls, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += DynamicsLanes::maxSamples)
+        processChunk (left + start, right + start, controls + start,
+                      std::min (DynamicsLanes::maxSamples, numSamples - start));
+}
+
+void MultibandDynamics::processBlockPerSample (double* left, double* right, const SampleControls* controls,
+                                               int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        applyControls (controls[i]);
+        processSample (left[i], right[i]);
+    }
+}
+
+void MultibandDynamics::applyControls (const SampleControls& controls) noexcept
+{
+    setDrive (controls.driveDB);
+
+    for (auto& band : bands)
+        band.negMix = controls.negMix;
+
+    setMakeup (controls.makeupDB);
+
+    for (auto& band : bands)
+        band.mix = controls.mix;
+}
+
+void MultibandDynamics::processChunk (double* left, double* right, const SampleControls* controls, int numSamples) noexcept
+{
+    const auto n = static_cast<size_t> (numSamples);
+    bool parallelRuns = false;
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        applyControls (controls[i]);
+
+        for (size_t b = 0; b < bands.size(); ++b)
+            gainScratch[i][b] = { bands[b].getDriveGain(), bands[b].getInverseDriveGain(), bands[b].getMakeupGain() };
+
+        lanes.parallelOff[i] = controls[i].negMix == 0.0;
+        parallelRuns = parallelRuns || ! lanes.parallelOff[i];
+    }
+
+    if (! gatherLanes (parallelRuns))
+    {
+        processBlockPerSample (left, right, controls, numSamples);
+        return;
+    }
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        splitScratch[i] = splitSample (left[i], right[i]);
+        const auto side = linkSideChains (splitScratch[i]);
+
+        for (int lane = 0; lane < lanes.numLanes; ++lane)
+        {
+            const auto& source = laneSources[static_cast<size_t> (lane)];
+            const auto ch = static_cast<size_t> (source.channel);
+            lanes.sideInput[i][lane] = gainScratch[i][source.band].drive * side[source.band][ch];
+        }
+    }
+
+    lanes.process (numSamples);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto& gain = lanes.gainOutput[i];
+        const auto negMix = controls[i].negMix;
+        double* const samples[2] { left + i, right + i };
+
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            std::array<double, 3> out {};
+
+            for (auto b = firstBand(); b <= lastBand(); ++b)
+            {
+                const auto& lane = laneOf[b][ch];
+                const auto s = splitScratch[i][b][ch];
+                const auto in = gainScratch[i][b].drive * s;
+
+                // The serial chain multiplies in the order of its stages, as processSample does.
+                auto y = gain[lane[0]] * in;
+                y = gain[lane[1]] * y;
+                y = gain[lane[2]] * y;
+                const auto p = negMix != 0.0 ? gain[lane[parallelNegator]] * in : 0.0;
+
+                out[b] = DynamicsBand::mixOutput (y, p, s, negMix, controls[i].mix,
+                                                  gainScratch[i][b].inverseDrive, gainScratch[i][b].makeup);
+            }
+
+            *samples[ch] = sumBands (out);
+        }
+    }
+
+    scatterLanes();
+}
+
+bool MultibandDynamics::gatherLanes (bool parallelRuns) noexcept
+{
+    // The lanes take each power the same way in every lane: the units in use must agree.
+    const auto& reference = bands[1].units[1];
+    const auto lowPower = reference.lowFollower.detectionPower;
+    const auto highPower = reference.highFollower.detectionPower;
+    const auto responsePower = reference.responsePower;
+
+    lanes.lowDetection = DynamicsLanes::raiseSteps (lowPower);
+    lanes.highDetection = DynamicsLanes::raiseSteps (highPower);
+    lanes.lowRestore = DynamicsLanes::restoreSteps (lowPower);
+    lanes.highRestore = DynamicsLanes::restoreSteps (highPower);
+    lanes.responsePower = DynamicsLanes::raiseSteps (responsePower);
+
+    for (const auto* steps : { &lanes.lowDetection, &lanes.highDetection, &lanes.lowRestore, &lanes.highRestore,
+                               &lanes.responsePower })
+        if (! isWithinLimits (*steps))
+            return false;
+
+    int numLanes = 0;
+
+    for (auto& band : laneOf)
+        for (auto& channel : band)
+            channel.fill (DynamicsLanes::unityColumn);
+
+    for (auto b = firstBand(); b <= lastBand(); ++b)
+    {
+        for (size_t u = 0; u < 4; ++u)
+        {
+            const auto& unit = bands[b].units[u];
+
+            // A resting unit passes its input; the parallel negator rests while mixed out.
+            if (unit.isIdle() || (u == parallelNegator && ! parallelRuns))
+                continue;
+
+            if (unit.lowFollower.detectionPower != lowPower || unit.highFollower.detectionPower != highPower
+                || unit.responsePower != responsePower)
+                return false;
+
+            for (int c = 0; c < 2; ++c)
+            {
+                laneOf[b][static_cast<size_t> (c)][u] = numLanes;
+                laneSources[static_cast<size_t> (numLanes)] = { b, u, c };
+                gatherUnit (lanes, numLanes, unit, c, u == parallelNegator);
+                ++numLanes;
+            }
+        }
+    }
+
+    lanes.numLanes = numLanes;
+    lanes.fillPadding();
+    return true;
+}
+
+void MultibandDynamics::scatterLanes() noexcept
+{
+    for (int lane = 0; lane < lanes.numLanes; ++lane)
+    {
+        const auto& source = laneSources[static_cast<size_t> (lane)];
+        auto& unit = bands[source.band].units[source.unit];
+
+        unit.setChannelState (source.channel, { lanes.rows[DynamicsLanes::gain][lane],
+                                                lanes.rows[DynamicsLanes::slopeState][lane],
+                                                lanes.rows[DynamicsLanes::sag][lane] });
+        scatterFollower (lanes, DynamicsLanes::lowFollowerBase, lane, unit.lowFollower, source.channel);
+        scatterFollower (lanes, DynamicsLanes::highFollowerBase, lane, unit.highFollower, source.channel);
+    }
+}
