@@ -1,5 +1,8 @@
 #include "processor/ChannelAudioProcessor.h"
 
+#include <algorithm>
+#include <array>
+
 // The dynamics section of one block: the 27 dynamics parameters reach the engine
 // once per block through their smoothers (most settings are costly to recompute,
 // and every setter skips an unchanged value), while drive, negator mix, make-up
@@ -97,21 +100,18 @@ void ChannelAudioProcessor::processDynamics (juce::dsp::AudioBlock<double>& bloc
     auto* left = block.getChannelPointer (0);
     auto* right = block.getChannelPointer (1);
 
-    for (int i = 0; i < n; ++i)
+    // The four controls are stepped for a run of samples, then the engine processes the run.
+    std::array<MultibandDynamics::SampleControls, DynamicsLanes::maxSamples> controls;
+
+    for (int start = 0; start < n; start += DynamicsLanes::maxSamples)
     {
-        engine.setDrive (dynDriveSmoother.getNextValue());
+        const auto count = std::min (DynamicsLanes::maxSamples, n - start);
 
-        const double negMix = dynNegMixSmoother.getNextValue();
-        for (auto& band : engine.bands)
-            band.negMix = negMix;
+        for (size_t i = 0; i < static_cast<size_t> (count); ++i)
+            controls[i] = { dynDriveSmoother.getNextValue(), dynNegMixSmoother.getNextValue(),
+                            dynMakeupSmoother.getNextValue(), dynMixSmoother.getNextValue() };
 
-        engine.setMakeup (dynMakeupSmoother.getNextValue());
-
-        const double mix = dynMixSmoother.getNextValue();
-        for (auto& band : engine.bands)
-            band.mix = mix;
-
-        const auto index = static_cast<size_t> (i);
-        engine.processSample (left[index], right[index]);
+        const auto offset = static_cast<size_t> (start);
+        engine.processBlock (left + offset, right + offset, controls.data(), count);
     }
 }
