@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/CrossoverFilter.h"
 #include "dsp/DynamicsBand.h"
 #include "dsp/DynamicsLanes.h"
 
@@ -150,7 +151,7 @@ private:
     void applyCutoffs();
     void reapplyTimes();
 
-    std::array<juce::dsp::LinkwitzRileyFilter<double>, 6> crossoverFilters;
+    std::array<CrossoverFilter, 6> crossoverFilters;
     std::int32_t numBands;
     double transientTime;
     double attackTime;
