@@ -96,27 +96,22 @@ QUENFOLD_WIDE_BINARY (wLt, WideMask, m, hn::Lt)
 QUENFOLD_WIDE_BINARY (wEq, WideMask, m, hn::Eq)
 QUENFOLD_WIDE_BINARY (wNe, WideMask, m, hn::Ne)
 
+#define QUENFOLD_WIDE_TERNARY(name, expression)                                                         \
+    template <class D, size_t K>                                                                        \
+    HWY_INLINE Wide<D, K> name (const Wide<D, K>& a, const Wide<D, K>& b, const Wide<D, K>& c)          \
+    {                                                                                                   \
+        Wide<D, K> r;                                                                                   \
+        QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)                                                  \
+            r.v[k] = expression (a.v[k], b.v[k], c.v[k]);                                               \
+        return r;                                                                                       \
+    }
+
+QUENFOLD_WIDE_TERNARY (wMulAdd, hn::MulAdd)       // a * b + c
+QUENFOLD_WIDE_TERNARY (wNegMulAdd, hn::NegMulAdd) // c - a * b
+
 #undef QUENFOLD_WIDE_UNARY
 #undef QUENFOLD_WIDE_BINARY
-
-template <class D, size_t K>
-HWY_INLINE Wide<D, K> wMulAdd (const Wide<D, K>& a, const Wide<D, K>& b, const Wide<D, K>& c)
-{
-    Wide<D, K> r;
-    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
-        r.v[k] = hn::MulAdd (a.v[k], b.v[k], c.v[k]);
-    return r;
-}
-
-/** c - a * b */
-template <class D, size_t K>
-HWY_INLINE Wide<D, K> wNegMulAdd (const Wide<D, K>& a, const Wide<D, K>& b, const Wide<D, K>& c)
-{
-    Wide<D, K> r;
-    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
-        r.v[k] = hn::NegMulAdd (a.v[k], b.v[k], c.v[k]);
-    return r;
-}
+#undef QUENFOLD_WIDE_TERNARY
 
 template <class D, size_t K>
 HWY_INLINE Wide<D, K> wSelect (const WideMask<D, K>& m, const Wide<D, K>& yes, const Wide<D, K>& no)
