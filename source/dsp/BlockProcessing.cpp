@@ -52,7 +52,12 @@ void ChannelAudioProcessor::processRoad (juce::AudioBuffer<double>& buffer)
     // The return shares buffer channels with the outputs: keep it before anything writes.
     returnBuffer.makeCopyOf (returnBus, true);
 
-    if (getMainBusNumInputChannels() == 1 && numSamples > 0)
+    // An empty block has taken its new targets above; the stages have no samples to
+    // work on, and the next block applies the same settings to its audio.
+    if (numSamples == 0)
+        return;
+
+    if (getMainBusNumInputChannels() == 1)
         mainBus.copyFrom (1, 0, mainBus, 0, 0, numSamples);
 
     juce::dsp::AudioBlock<double> mainBlock (mainBus);

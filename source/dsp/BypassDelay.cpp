@@ -23,7 +23,7 @@ void BypassDelay::reset() noexcept
 
 void BypassDelay::write (const juce::dsp::AudioBlock<const double>& block) noexcept
 {
-    if (history.empty())
+    if (history.empty() || block.getNumSamples() == 0)
         return;
 
     const auto ringSize = history.front().size();
@@ -48,7 +48,7 @@ void BypassDelay::write (const juce::dsp::AudioBlock<const double>& block) noexc
 
 void BypassDelay::process (juce::dsp::AudioBlock<double>& block) noexcept
 {
-    if (history.empty())
+    if (history.empty() || block.getNumSamples() == 0)
         return;
 
     const auto ringSize = history.front().size();
