@@ -1,5 +1,7 @@
 #include "processor/ChannelAudioProcessor.h"
 
+#include "editor/ChannelAudioProcessorEditor.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -94,7 +96,7 @@ bool ChannelAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* ChannelAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ChannelAudioProcessorEditor (*this);
 }
 
 bool ChannelAudioProcessor::hasEditor() const { return true; }
