@@ -174,11 +174,12 @@ TEST (EditorCloseSafety, WindowOpensAndClosesWhileAnotherThreadAutomates)
     {
         ChannelAudioProcessorEditor editor (processor);
         ChannelAudioProcessorEditorInspector (editor).deliverUpdate();
-        dispatchPendingMessages();
     }
 
     stop = true;
     automation.join();
+
+    // Updates the closed windows left queued are delivered to nobody.
     dispatchPendingMessages();
     SUCCEED();
 }

@@ -1,4 +1,5 @@
 #include "helpers/ChannelAudioProcessorEditorInspector.h"
+#include "helpers/ParameterAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ void expectAllLabelsFollowTheirParameters (ChannelAudioProcessor& processor, Cha
 }
 } // namespace
 
-TEST (EditorLabels, ValueLabelsShowTheParameterTextsInBothLayouts)
+TEST (EditorLabels, EveryChangeRefreshesTheLabelsWithoutARebuild)
 {
     for (const auto liveMode : { 0.0f, 1.0f })
     {
@@ -32,7 +33,19 @@ TEST (EditorLabels, ValueLabelsShowTheParameterTextsInBothLayouts)
         setNormalisedParameter (processor, "liveMode", liveMode);
         ChannelAudioProcessorEditor editor (processor);
         ChannelAudioProcessorEditorInspector inspector (editor);
+        const auto sliders = inspector.watchShownSliders();
         expectAllLabelsFollowTheirParameters (processor, editor);
+
+        // Every parameter but "liveMode", shown or not, each followed by its update.
+        for (const auto& [id, pointer] : ChannelAudioProcessor::rawValuePointers)
+        {
+            if (juce::String (id) == "liveMode")
+                continue;
+            setNormalisedParameter (processor, id, 0.75f);
+            EXPECT_TRUE (inspector.isUpdatePending()) << id;
+            inspector.deliverUpdate();
+            expectAllLabelsFollowTheirParameters (processor, editor);
+        }
 
         // A burst of changes costs one update, which brings every label up to date.
         juce::Random random (42);
@@ -42,24 +55,38 @@ TEST (EditorLabels, ValueLabelsShowTheParameterTextsInBothLayouts)
         inspector.deliverUpdate();
         EXPECT_FALSE (inspector.isUpdatePending());
         expectAllLabelsFollowTheirParameters (processor, editor);
+
+        // Nothing was rebuilt; the sliders followed through their attachments.
+        for (const auto& slider : sliders)
+            ASSERT_NE (slider, nullptr);
+        auto* volume = inspector.findVisibleControl ("volumeLinear");
+        EXPECT_DOUBLE_EQ (volume->slider->getValue(), processor.volumeLinearValue->load());
     }
 }
 
-TEST (EditorLabels, LinkedTextFollowsTheParameterItDependsOn)
+TEST (EditorLabels, LinkedTextsFollowTheParametersTheyDependOn)
 {
-    // The negator threshold is shown relative to the main threshold, so moving
-    // "thrsh" alone must change the "+ negator" label on the next update.
+    // The negator threshold is shown relative to the main threshold and the
+    // attack per band, so moving "thrsh" or "xover 1" alone changes another
+    // control's label on the next update.
     ChannelAudioProcessor processor;
+    const ParameterAccess parameters (processor);
     ChannelAudioProcessorEditor editor (processor);
     ChannelAudioProcessorEditorInspector inspector (editor);
 
-    const auto before = shownValue (editor, "dynThreshold2");
-    setNormalisedParameter (processor, "dynThreshold", 0.9f);
-    inspector.deliverUpdate();
+    EXPECT_EQ (shownValue (editor, "pan"), "centered");
+    EXPECT_EQ (shownValue (editor, "fxLoopPosition"), "input");
+    EXPECT_EQ (shownValue (editor, "dynThreshold2"), "-12.6 db");
+    EXPECT_EQ (shownValue (editor, "dynAttackTime"), "20 / 19 / 10 ms");
 
-    EXPECT_NE (shownValue (editor, "dynThreshold2"), before);
-    EXPECT_EQ (shownValue (editor, "dynThreshold2"),
-               processor.parameters.getParameter ("dynThreshold2")->getCurrentValueAsText());
+    parameters.set ("dynThreshold", -30.0f);
+    inspector.deliverUpdate();
+    EXPECT_EQ (shownValue (editor, "dynThreshold2"), "-21.0 db");
+
+    parameters.set ("dynCrossover1", 20.0f); // off: one band fewer
+    inspector.deliverUpdate();
+    EXPECT_EQ (shownValue (editor, "dynAttackTime"), "19 / 10 ms");
+    expectAllLabelsFollowTheirParameters (processor, editor);
 }
 
 TEST (EditorLabels, NameLabelHighlightsAParameterAwayFromItsDefault)

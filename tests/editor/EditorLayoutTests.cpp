@@ -79,6 +79,24 @@ const ExpectedControl liveLayout[] = {
     { "liveMode", Shape::square, 300, 60, 20, false, true },
 };
 
+struct ShapeGeometry
+{
+    int width, height;
+    juce::Slider::SliderStyle style;
+    juce::Rectangle<int> nameBox; // relative to the slider's top-left corner
+    juce::Justification nameJustification;
+    juce::Rectangle<int> valueBox;
+    juce::Justification valueJustification;
+};
+
+// A square's or vertical bar's name stands centred above it and its value centred
+// below it; a horizontal bar has its name above its left end, its value above its right end.
+const ShapeGeometry shapes[] = {
+    { 50, 50, juce::Slider::LinearBarVertical, { 0, -20, 50, 50 }, juce::Justification::centredTop, { 0, 20, 50, 50 }, juce::Justification::centredBottom },
+    { 300, 20, juce::Slider::LinearBar, { 0, -20, 150, 30 }, juce::Justification::topLeft, { 0, -20, 300, 20 }, juce::Justification::topRight },
+    { 40, 600, juce::Slider::LinearBarVertical, { 0, -20, 40, 600 }, juce::Justification::centredTop, { 0, 20, 40, 600 }, juce::Justification::centredBottom },
+};
+
 /** Checks one built control against its row: slider, labels and their stacking. */
 void expectControl (const ChannelAudioProcessorEditor& editor, const ParameterControl& control, const ExpectedControl& row)
 {
@@ -89,35 +107,14 @@ void expectControl (const ChannelAudioProcessorEditor& editor, const ParameterCo
     const auto& slider = *control.slider;
     const auto& nameLabel = *control.nameLabel;
     const auto& valueLabel = *control.valueLabel;
-    const int x = row.x, y = row.y;
-
-    switch (row.shape)
-    {
-        case Shape::square:
-            EXPECT_EQ (slider.getBounds(), juce::Rectangle<int> (x, y, 50, 50));
-            EXPECT_EQ (slider.getSliderStyle(), juce::Slider::LinearBarVertical);
-            EXPECT_EQ (nameLabel.getBounds(), juce::Rectangle<int> (x, y - 20, 50, 50));
-            EXPECT_EQ (nameLabel.getJustificationType(), juce::Justification::centredTop);
-            EXPECT_EQ (valueLabel.getBounds(), juce::Rectangle<int> (x, y + 20, 50, 50));
-            EXPECT_EQ (valueLabel.getJustificationType(), juce::Justification::centredBottom);
-            break;
-        case Shape::hBar:
-            EXPECT_EQ (slider.getBounds(), juce::Rectangle<int> (x, y, 300, 20));
-            EXPECT_EQ (slider.getSliderStyle(), juce::Slider::LinearBar);
-            EXPECT_EQ (nameLabel.getBounds(), juce::Rectangle<int> (x, y - 20, 150, 30));
-            EXPECT_EQ (nameLabel.getJustificationType(), juce::Justification::topLeft);
-            EXPECT_EQ (valueLabel.getBounds(), juce::Rectangle<int> (x, y - 20, 300, 20));
-            EXPECT_EQ (valueLabel.getJustificationType(), juce::Justification::topRight);
-            break;
-        case Shape::vBar:
-            EXPECT_EQ (slider.getBounds(), juce::Rectangle<int> (x, y, 40, 600));
-            EXPECT_EQ (slider.getSliderStyle(), juce::Slider::LinearBarVertical);
-            EXPECT_EQ (nameLabel.getBounds(), juce::Rectangle<int> (x, y - 20, 40, 600));
-            EXPECT_EQ (nameLabel.getJustificationType(), juce::Justification::centredTop);
-            EXPECT_EQ (valueLabel.getBounds(), juce::Rectangle<int> (x, y + 20, 40, 600));
-            EXPECT_EQ (valueLabel.getJustificationType(), juce::Justification::centredBottom);
-            break;
-    }
+    const auto& shape = shapes[static_cast<size_t> (row.shape)];
+    const juce::Point<int> origin (row.x, row.y);
+    EXPECT_EQ (slider.getBounds(), juce::Rectangle<int> (row.x, row.y, shape.width, shape.height));
+    EXPECT_EQ (slider.getSliderStyle(), shape.style);
+    EXPECT_EQ (nameLabel.getBounds(), shape.nameBox + origin);
+    EXPECT_EQ (nameLabel.getJustificationType(), shape.nameJustification);
+    EXPECT_EQ (valueLabel.getBounds(), shape.valueBox + origin);
+    EXPECT_EQ (valueLabel.getJustificationType(), shape.valueJustification);
 
     EXPECT_EQ (slider.getMouseDragSensitivity(), row.dragDistance);
     EXPECT_EQ (slider.getProperties().contains ("isBipolar"), row.isBipolar);
@@ -151,14 +148,6 @@ void expectLayout (ChannelAudioProcessorEditor& editor, const ExpectedControl (&
 
     // Three components per shown control and nothing else.
     EXPECT_EQ (editor.getNumChildComponents(), static_cast<int> (3 * n));
-}
-
-std::vector<juce::Component::SafePointer<juce::Slider>> watchSliders (ChannelAudioProcessorEditor& editor)
-{
-    std::vector<juce::Component::SafePointer<juce::Slider>> sliders;
-    for (auto* control : ChannelAudioProcessorEditorInspector (editor).visibleControls())
-        sliders.emplace_back (control->slider.get());
-    return sliders;
 }
 
 bool allAlive (const std::vector<juce::Component::SafePointer<juce::Slider>>& sliders)
@@ -229,7 +218,7 @@ TEST (EditorLayout, LiveModeOnAndOffBeforeDeliveryRebuildsOnce)
     ChannelAudioProcessor processor;
     ChannelAudioProcessorEditor editor (processor);
     ChannelAudioProcessorEditorInspector inspector (editor);
-    const auto original = watchSliders (editor);
+    const auto original = inspector.watchShownSliders();
 
     setNormalisedParameter (processor, "liveMode", 1.0f);
     setNormalisedParameter (processor, "liveMode", 0.0f);
@@ -241,39 +230,10 @@ TEST (EditorLayout, LiveModeOnAndOffBeforeDeliveryRebuildsOnce)
 
     // ...and only once: nothing is left for a further update to rebuild.
     EXPECT_FALSE (inspector.isUpdatePending());
-    const auto rebuilt = watchSliders (editor);
+    const auto rebuilt = inspector.watchShownSliders();
     setNormalisedParameter (processor, "pan", 0.2f);
     inspector.deliverUpdate();
     EXPECT_TRUE (allAlive (rebuilt));
-}
-
-TEST (EditorLayout, OtherParametersRefreshLabelsWithoutRebuilding)
-{
-    for (const auto liveMode : { 0.0f, 1.0f })
-    {
-        SCOPED_TRACE (liveMode);
-        ChannelAudioProcessor processor;
-        setNormalisedParameter (processor, "liveMode", liveMode);
-        ChannelAudioProcessorEditor editor (processor);
-        ChannelAudioProcessorEditorInspector inspector (editor);
-        const auto sliders = watchSliders (editor);
-
-        // Every parameter but "liveMode", shown or not, each followed by an update.
-        for (const auto& [id, pointer] : ChannelAudioProcessor::rawValuePointers)
-        {
-            if (juce::String (id) == "liveMode")
-                continue;
-            setNormalisedParameter (processor, id, 0.75f);
-            EXPECT_TRUE (inspector.isUpdatePending()) << id;
-            inspector.deliverUpdate();
-        }
-
-        EXPECT_TRUE (allAlive (sliders));
-        auto* volume = inspector.findVisibleControl ("volumeLinear");
-        ASSERT_NE (volume, nullptr);
-        EXPECT_EQ (volume->valueLabel->getText(), processor.parameters.getParameter ("volumeLinear")->getCurrentValueAsText());
-        EXPECT_DOUBLE_EQ (volume->slider->getValue(), processor.volumeLinearValue->load());
-    }
 }
 
 TEST (EditorLayout, CreateEditorBuildsTheQuenfoldWindow)

@@ -26,6 +26,15 @@ public:
         return nullptr;
     }
 
+    /** Weak references to the shown sliders: they turn null when a rebuild deletes them. */
+    std::vector<juce::Component::SafePointer<juce::Slider>> watchShownSliders() const
+    {
+        std::vector<juce::Component::SafePointer<juce::Slider>> sliders;
+        for (auto* control : editor.visibleControls)
+            sliders.emplace_back (control->slider.get());
+        return sliders;
+    }
+
     const MyLookAndFeel& lookAndFeel() const { return editor.lookAndFeel; }
     juce::Colour backgroundColour() const { return editor.backgroundColour; }
     juce::Colour textColour() const { return editor.textColour; }
