@@ -4,6 +4,8 @@
 
 #include <QuenfoldResources.h>
 
+#include <cmath>
+
 namespace
 {
 // A parameter closer than this to its default (in normalised units) counts as

@@ -12,8 +12,8 @@ constexpr std::int32_t columnGap = 20;    // between neighbouring columns
 constexpr std::int32_t sectionGap = 40;   // added between sections of the full layout
 constexpr std::int32_t groupGap = 20;     // added above a new group of bars
 constexpr int editorHeight = 720;
-} // namespace
 
+/** One addParameterControl call of a layout. */
 struct LayoutEntry
 {
     ControlStyle style;
@@ -23,6 +23,7 @@ struct LayoutEntry
     bool startNewColumn;
     bool startNewGroup;
 };
+} // namespace
 
 bool ChannelAudioProcessorEditor::isLiveModeSelected() const
 {

@@ -1,5 +1,7 @@
 #include "editor/ParameterControl.h"
 
+#include <utility>
+
 ParameterControl::~ParameterControl()
 {
     tearDown();

@@ -30,9 +30,6 @@ public:
         attachment that would have ended it goes away with the control. */
     void tearDown();
 
-    /** True while a drag of the slider has an open change gesture. */
-    bool isDragInProgress() const noexcept { return gestureParameter != nullptr; }
-
     std::unique_ptr<juce::Slider> slider;
     std::unique_ptr<juce::Label> nameLabel;
     std::unique_ptr<juce::Label> valueLabel;
