@@ -1,5 +1,5 @@
 #include "helpers/ChannelAudioProcessorEditorInspector.h"
-#include "helpers/MessageQueue.h"
+#include "helpers/MessagePump.h"
 #include "helpers/SliderDrag.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +137,7 @@ TEST (EditorCloseSafety, DraggingTheLiveModeCellDownReturnsToTheFullLayout)
 TEST (EditorCloseSafety, UpdatePendingWhenTheWindowClosesNeverRuns)
 {
     ChannelAudioProcessor processor;
-    dispatchPendingMessages();
+    deliverPendingMessages (50);
 
     for (const auto* id : { "pan", "liveMode" })
     {
@@ -148,7 +148,7 @@ TEST (EditorCloseSafety, UpdatePendingWhenTheWindowClosesNeverRuns)
 
         // The update's message is still queued; delivering it must not reach the
         // deleted editor (a sanitizer build reports it if it does).
-        dispatchPendingMessages();
+        deliverPendingMessages (50);
     }
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 }
@@ -180,7 +180,7 @@ TEST (EditorCloseSafety, WindowOpensAndClosesWhileAnotherThreadAutomates)
     automation.join();
 
     // Updates the closed windows left queued are delivered to nobody.
-    dispatchPendingMessages();
+    deliverPendingMessages (50);
     SUCCEED();
 }
 
@@ -215,6 +215,5 @@ TEST (EditorCloseSafety, LiveModeChangedWhileTheWindowOpensIsNotMissed)
         ChannelAudioProcessorEditorInspector (editor).deliverUpdate();
         const auto expectedWidth = processor.liveModeValue->load() == 0.0f ? 1420 : 410;
         ASSERT_EQ (editor.getWidth(), expectedWidth) << "attempt " << i << " after " << flips << " flips";
-        dispatchPendingMessages();
     }
 }
