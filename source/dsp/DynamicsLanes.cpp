@@ -163,12 +163,49 @@ HWY_INLINE Wide<D, K> wLog (D d, const Wide<D, K>& a)
     return r;
 }
 
+#if HWY_TARGET == HWY_AVX3
+// AVX-512 scales by a power of two in one instruction, at any exponent.
+HWY_INLINE hn::Vec512<double> scaleByPowerOfTwo (hn::Vec512<double> v, hn::Vec512<double> n)
+{
+    return hn::Vec512<double> { _mm512_scalef_pd (v.raw, n.raw) };
+}
+
+HWY_INLINE hn::Vec256<double> scaleByPowerOfTwo (hn::Vec256<double> v, hn::Vec256<double> n)
+{
+    return hn::Vec256<double> { _mm256_scalef_pd (v.raw, n.raw) };
+}
+
+template <size_t N>
+HWY_INLINE hn::Vec128<double, N> scaleByPowerOfTwo (hn::Vec128<double, N> v, hn::Vec128<double, N> n)
+{
+    return hn::Vec128<double, N> { _mm_scalef_pd (v.raw, n.raw) };
+}
+
+/** e^x as Highway's Exp computes it (the same reduction and polynomial), with the
+    rounding and the final scaling by 2^n each done by one instruction: a shorter chain. */
+template <class D>
+HWY_INLINE hn::Vec<D> exponential (D d, hn::Vec<D> x)
+{
+    const auto n = hn::Round (hn::Mul (x, hn::Set (d, 1.442695040888963407359924681)));
+    auto r = hn::MulAdd (n, hn::Set (d, -0.6931471805596629565116018), x);
+    r = hn::MulAdd (n, hn::Set (d, -0.28235290563031577122588448175e-12), r);
+    const auto poly = hn::Add (hn::impl::ExpImpl<double>().ExpPoly (d, r), hn::Set (d, 1.0));
+    return scaleByPowerOfTwo (poly, n);
+}
+#else
+template <class D>
+HWY_INLINE hn::Vec<D> exponential (D d, hn::Vec<D> x)
+{
+    return hn::Exp (d, x);
+}
+#endif
+
 template <class D, size_t K>
 HWY_INLINE Wide<D, K> wExp (D d, const Wide<D, K>& a)
 {
     Wide<D, K> r;
     QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
-        r.v[k] = hn::Exp (d, a.v[k]);
+        r.v[k] = exponential (d, a.v[k]);
     return r;
 }
 
