@@ -124,7 +124,7 @@ private:
     size_t firstBand() const noexcept { return numBands == 3 ? 0 : 1; }
     size_t lastBand() const noexcept { return numBands >= 2 ? 2 : 1; }
 
-    // The block path (MultibandDynamicsBlock.cpp).
+    // The block path (MultibandDynamicsProcessing.cpp).
     struct BandGains
     {
         double drive, inverseDrive, makeup;

@@ -1,7 +1,10 @@
-// The block path of the dynamics engine: the same processing as processSample, with
-// the gain units of all bands and both channels advanced side by side in vectors.
+// The audio processing of the dynamics engine: processSample, one stereo sample
+// through the crossovers, the side-chain links and the bands; and the block path,
+// the same processing with the gain units of all bands and both channels advanced
+// side by side in vectors. They share the split, the links and the sum, and live in
+// one file so that those inline into both.
 //
-// Per run of up to DynamicsLanes::maxSamples samples:
+// The block path, per run of up to DynamicsLanes::maxSamples samples:
 //  1. the per-sample controls reach the bands, and each band's drive, inverse drive
 //     and make-up gain are noted per sample;
 //  2. the running units' settings and state are copied into lanes;
@@ -91,6 +94,101 @@ void gatherUnit (DynamicsLanes& lanes, int lane, const DynamicsUnit& unit, int c
 }
 } // namespace
 
+MultibandDynamics::BandSamples MultibandDynamics::splitSample (double left, double right) noexcept
+{
+    BandSamples split {};
+    const double input[2] { left, right };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto x = input[c];
+        const auto ch = static_cast<size_t> (c);
+
+        if (numBands >= 2)
+        {
+            const auto below = crossoverFilters[3].processSample (c, x);
+            const auto above = crossoverFilters[5].processSample (c, x);
+
+            if (numBands == 3)
+            {
+                split[0][ch] = crossoverFilters[0].processSample (c, crossoverFilters[1].processSample (c, x));
+                split[1][ch] = crossoverFilters[2].processSample (c, below);
+                split[2][ch] = crossoverFilters[4].processSample (c, above);
+            }
+            else
+            {
+                split[1][ch] = below;
+                split[2][ch] = above;
+            }
+        }
+        else
+        {
+            split[1][ch] = x;
+        }
+    }
+
+    return split;
+}
+
+MultibandDynamics::BandSamples MultibandDynamics::linkSideChains (const BandSamples& split) const noexcept
+{
+    std::array<double, 3> linkedMagnitude {};
+
+    for (auto b = firstBand(); b <= lastBand(); ++b)
+        linkedMagnitude[b] = std::max (std::abs (split[b][1]), std::abs (split[b][0]));
+
+    BandSamples side {};
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        std::array<double, 3> detection {};
+
+        for (auto b = firstBand(); b <= lastBand(); ++b)
+            detection[b] = std::abs (split[b][ch]) * (1.0 - stereoLink) + stereoLink * linkedMagnitude[b];
+
+        auto loudest = detection[1];
+
+        if (numBands >= 2)
+            loudest = std::max (detection[2], detection[1]);
+        if (numBands == 3)
+            loudest = std::max (detection[0], loudest);
+
+        // Each side chain keeps its own band signal's sign.
+        for (auto b = firstBand(); b <= lastBand(); ++b)
+            side[b][ch] = std::copysign (detection[b] * (1.0 - bandLink) + bandLink * loudest, split[b][ch]);
+    }
+
+    return side;
+}
+
+double MultibandDynamics::sumBands (const std::array<double, 3>& out) const noexcept
+{
+    if (numBands == 3)
+        return out[0] + (out[1] + out[2]);
+    if (numBands == 2)
+        return out[1] + out[2];
+    return out[1];
+}
+
+void MultibandDynamics::processSample (double& left, double& right) noexcept
+{
+    const auto split = splitSample (left, right);
+    const auto side = linkSideChains (split);
+    double* const samples[2] { &left, &right };
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        std::array<double, 3> out {};
+
+        // Bands in the order 1, 2, 0.
+        for (auto b : { size_t { 1 }, size_t { 2 }, size_t { 0 } })
+            if (b >= firstBand() && b <= lastBand())
+                out[b] = bands[b].processSample (static_cast<int> (ch), split[b][ch], side[b][ch]);
+
+        *samples[ch] = sumBands (out);
+    }
+}
+
 void MultibandDynamics::processBlock (double* left, double* right, const SampleControls* controls, int numSamples) noexcept
 {
     for (int start = 0; start < numSamples; start += DynamicsLanes::maxSamples)
@@ -128,10 +226,23 @@ void MultibandDynamics::processChunk (double* left, double* right, const SampleC
 
     for (size_t i = 0; i < n; ++i)
     {
-        applyControls (controls[i]);
+        // Unchanged controls leave every band as it is (the setters skip equal values).
+        const auto& c = controls[i];
+        const auto& previous = controls[i > 0 ? i - 1 : 0];
+        const auto unchanged = i > 0 && c.driveDB == previous.driveDB && c.negMix == previous.negMix
+                               && c.makeupDB == previous.makeupDB && c.mix == previous.mix;
 
-        for (size_t b = 0; b < bands.size(); ++b)
-            gainScratch[i][b] = { bands[b].getDriveGain(), bands[b].getInverseDriveGain(), bands[b].getMakeupGain() };
+        if (unchanged)
+        {
+            gainScratch[i] = gainScratch[i - 1];
+        }
+        else
+        {
+            applyControls (c);
+
+            for (size_t b = 0; b < bands.size(); ++b)
+                gainScratch[i][b] = { bands[b].getDriveGain(), bands[b].getInverseDriveGain(), bands[b].getMakeupGain() };
+        }
 
         lanes.parallelOff[i] = controls[i].negMix == 0.0;
         parallelRuns = parallelRuns || ! lanes.parallelOff[i];
