@@ -96,35 +96,32 @@ void gatherUnit (DynamicsLanes& lanes, int lane, const DynamicsUnit& unit, int c
 
 MultibandDynamics::BandSamples MultibandDynamics::splitSample (double left, double right) noexcept
 {
+    // Both channels at once; each filter keeps its own state per channel.
+    using Stereo = CrossoverFilter::Stereo;
     BandSamples split {};
-    const double input[2] { left, right };
+    const auto store = [&split] (size_t band, Stereo s) { split[band] = { s[0], s[1] }; };
+    const Stereo x { left, right };
 
-    for (int c = 0; c < 2; ++c)
+    if (numBands >= 2)
     {
-        const auto x = input[c];
-        const auto ch = static_cast<size_t> (c);
+        const auto below = crossoverFilters[3].processStereo (x);
+        const auto above = crossoverFilters[5].processStereo (x);
 
-        if (numBands >= 2)
+        if (numBands == 3)
         {
-            const auto below = crossoverFilters[3].processSample (c, x);
-            const auto above = crossoverFilters[5].processSample (c, x);
-
-            if (numBands == 3)
-            {
-                split[0][ch] = crossoverFilters[0].processSample (c, crossoverFilters[1].processSample (c, x));
-                split[1][ch] = crossoverFilters[2].processSample (c, below);
-                split[2][ch] = crossoverFilters[4].processSample (c, above);
-            }
-            else
-            {
-                split[1][ch] = below;
-                split[2][ch] = above;
-            }
+            store (0, crossoverFilters[0].processStereo (crossoverFilters[1].processStereo (x)));
+            store (1, crossoverFilters[2].processStereo (below));
+            store (2, crossoverFilters[4].processStereo (above));
         }
         else
         {
-            split[1][ch] = x;
+            store (1, below);
+            store (2, above);
         }
+    }
+    else
+    {
+        store (1, x);
     }
 
     return split;

@@ -38,8 +38,18 @@ TEST (CrossoverFilter, GivesTheSamplesOfJucesLinkwitzRileyFilterBitForBit)
                         juces.setCutoffFrequency (cutoff * 0.5);
                     }
 
-                    ASSERT_EQ (ours.processSample (0, left[i]), juces.processSample (0, left[i])) << i;
-                    ASSERT_EQ (ours.processSample (1, right[i]), juces.processSample (1, right[i])) << i;
+                    // The per-channel and the stereo form alternate; both must match.
+                    if (i % 3 == 0)
+                    {
+                        const auto both = ours.processStereo (CrossoverFilter::Stereo { left[i], right[i] });
+                        ASSERT_EQ (both[0], juces.processSample (0, left[i])) << i;
+                        ASSERT_EQ (both[1], juces.processSample (1, right[i])) << i;
+                    }
+                    else
+                    {
+                        ASSERT_EQ (ours.processSample (0, left[i]), juces.processSample (0, left[i])) << i;
+                        ASSERT_EQ (ours.processSample (1, right[i]), juces.processSample (1, right[i])) << i;
+                    }
                 }
 
                 ours.reset();
