@@ -29,6 +29,7 @@
 #include "dsp/DynamicsMath.h"
 #include "dsp/SharedConstants.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <type_traits>
 
@@ -437,32 +438,28 @@ HWY_NOINLINE void processSet (D d, Lanes& lanes, size_t lane, int numSamples)
     }
 }
 
-#ifndef QUENFOLD_LANE_WIDTH
-#define QUENFOLD_LANE_WIDTH HWY_LANES (double)
-#endif
-
 void processLanes (Lanes& lanes, int numSamples)
 {
-    // Every vector of the set runs side by side; up to six at a time.
-    using DT = hn::CappedTag<double, QUENFOLD_LANE_WIDTH>;
+    // The vectors of a set run side by side; up to four at a time (more would add
+    // little and make the code, compiled once per count, much larger).
+    using DT = hn::ScalableTag<double>;
     const DT d;
-    constexpr size_t maxSet = 6;
+    constexpr size_t maxSet = 4;
     const auto width = hn::Lanes (d);
     auto vectors = (static_cast<size_t> (lanes.numLanes) + width - 1) / width;
     size_t lane = 0;
 
     while (vectors > 0)
     {
-        const auto count = vectors > maxSet ? (vectors + 1) / 2 > maxSet ? maxSet : (vectors + 1) / 2 : vectors;
+        // Too many for one set: halves, so that the sets come out even.
+        const auto count = std::min (maxSet, vectors > maxSet ? (vectors + 1) / 2 : vectors);
 
         switch (count)
         {
             case 1: processSet<DT, 1> (d, lanes, lane, numSamples); break;
             case 2: processSet<DT, 2> (d, lanes, lane, numSamples); break;
             case 3: processSet<DT, 3> (d, lanes, lane, numSamples); break;
-            case 4: processSet<DT, 4> (d, lanes, lane, numSamples); break;
-            case 5: processSet<DT, 5> (d, lanes, lane, numSamples); break;
-            default: processSet<DT, 6> (d, lanes, lane, numSamples); break;
+            default: processSet<DT, 4> (d, lanes, lane, numSamples); break;
         }
 
         vectors -= count;
