@@ -20,6 +20,11 @@
 #ifndef HWY_DISABLED_TARGETS
 #define HWY_DISABLED_TARGETS HWY_SSSE3
 #endif
+// Instrumenting the four copies for the sanitizers takes the compiler many minutes;
+// those builds check the portable one, which shares all of its logic with the others.
+#if defined(QUENFOLD_SANITIZED_BUILD) && ! defined(HWY_COMPILE_ONLY_STATIC)
+#define HWY_COMPILE_ONLY_STATIC 1
+#endif
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 
 #include <hwy/contrib/math/math-inl.h>
