@@ -1,11 +1,12 @@
-// CPU seconds per second of audio for the whole processBlock and for the dynamics
-// engine alone, the block path (vector lanes) beside the straightforward
-// per-sample form it must match. Run:
-//     build/benchmarks/quenfoldBenchmarks --benchmark_filter=Dynamics\|ProcessBlock
-// and read the counter cpu_per_audio_s.
+// The dynamics engine alone, at 96 kHz (the processing rate of a 48 kHz session),
+// so that its cost can be followed apart from the oversampler and the filters:
+// the block path (vector lanes) beside the straightforward per-sample form it
+// must match. Run:
+//     build/benchmarks/quenfoldBenchmarks --benchmark_filter=DynamicsEngine
+// and read the counters cpu_per_audio_s and ns_per_stereo_sample.
 
+#include "AudioCost.h"
 #include "dsp/MultibandDynamics.h"
-#include "processor/ChannelAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,10 +16,8 @@
 
 namespace
 {
-constexpr double hostRate = 48000.0;
-constexpr double processingRate = 2.0 * hostRate;
-constexpr int hostBlock = 512;
-constexpr int processingBlock = 2 * hostBlock;
+constexpr double processingRate = 96000.0;
+constexpr int processingBlock = 1024;
 
 /** Reproducible noise around -10 dBFS: every stage at the default threshold works. */
 std::vector<double> testNoise (size_t length, unsigned seed)
@@ -31,12 +30,6 @@ std::vector<double> testNoise (size_t length, unsigned seed)
         x = uniform (random);
 
     return noise;
-}
-
-void reportAudioTime (benchmark::State& state, double audioSecondsPerIteration)
-{
-    state.counters["cpu_per_audio_s"] = benchmark::Counter (
-        audioSecondsPerIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 //==============================================================================
@@ -89,55 +82,15 @@ void engine (benchmark::State& state)
     }
 
     state.SetLabel (blockPath ? DynamicsLanes::getName (dynamics.getLanes().getTarget()) : "per sample");
-    reportAudioTime (state, processingBlock / processingRate);
+    reportAudioCost (state, processingBlock / processingRate);
+    state.counters["ns_per_stereo_sample"] = benchmark::Counter (
+        processingBlock * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void DynamicsEngineBlockPath (benchmark::State& state) { engine<true> (state); }
 void DynamicsEnginePerSample (benchmark::State& state) { engine<false> (state); }
 
-//==============================================================================
-void setParameter (ChannelAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-void ProcessBlock (benchmark::State& state)
-{
-    const auto setting = static_cast<Setting> (state.range (0));
-    ChannelAudioProcessor processor;
-
-    if (setting == Setting::oneBandNegatorsOff)
-    {
-        setParameter (processor, "dynCrossover1", 20.0f);
-        setParameter (processor, "dynCrossover2", 20000.0f);
-        setParameter (processor, "dynNegMix", 0.0f);
-    }
-
-    processor.setRateAndBufferSizeDetails (hostRate, hostBlock);
-    processor.prepareToPlay (hostRate, hostBlock);
-
-    const auto noiseLeft = testNoise (hostBlock, 1);
-    const auto noiseRight = testNoise (hostBlock, 2);
-    juce::AudioBuffer<double> buffer (std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), hostBlock);
-    juce::MidiBuffer midi;
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        buffer.clear();
-        buffer.copyFrom (0, 0, noiseLeft.data(), hostBlock);
-        buffer.copyFrom (1, 0, noiseRight.data(), hostBlock);
-        state.ResumeTiming();
-
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    reportAudioTime (state, hostBlock / hostRate);
-}
 } // namespace
 
-BENCHMARK (ProcessBlock)->ArgName ("oneBandNegatorsOff")->Arg (0)->Arg (1);
 BENCHMARK (DynamicsEngineBlockPath)->ArgName ("oneBandNegatorsOff")->Arg (0)->Arg (1);
 BENCHMARK (DynamicsEnginePerSample)->ArgName ("oneBandNegatorsOff")->Arg (0)->Arg (1);

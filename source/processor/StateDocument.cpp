@@ -99,6 +99,25 @@ juce::juce_wchar skipToEndOfStartTag (Cursor& p)
             return '>';
     }
 }
+/** True when an element, or one inside it, names an attribute twice. XML forbids
+    it, but JUCE's parser keeps both and the value tree would then save a value
+    the parameter does not hold.
+*/
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    const auto numAttributes = element.getNumAttributes();
+
+    for (int i = 1; i < numAttributes; ++i)
+        for (int j = 0; j < i; ++j)
+            if (element.getAttributeName (i) == element.getAttributeName (j))
+                return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (repeatsAnAttribute (*child))
+            return true;
+
+    return false;
+}
 } // namespace
 
 void StateDocument::write (const juce::ValueTree& tree, juce::MemoryBlock& destData)
@@ -144,6 +163,9 @@ std::unique_ptr<juce::XmlElement> StateDocument::read (const void* data, int siz
     auto document = juce::parseXML (documentText);
 
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase (stateType.toString()))
+        return {};
+
+    if (repeatsAnAttribute (*document))
         return {};
 
     return document;

@@ -26,8 +26,9 @@ public:
 
     /** Returns the document held by a block, or nothing when the block is too
         short, lacks the magic number, has a length of zero or less, holds text
-        that is not valid UTF-8 or not one complete XML document, or has a root
-        tag other than stateType (letter case ignored). A length larger than
+        that is not valid UTF-8 or not one complete XML document, has a root
+        tag other than stateType (letter case ignored), or has an element that
+        names an attribute twice. A length larger than
         the data present is cut to the data; the text ends at its first zero byte.
     */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes,

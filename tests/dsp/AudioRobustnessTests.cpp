@@ -8,6 +8,7 @@
 // size (a quarter second at blocks of 1 and 7 samples, which is still thousands
 // of blocks) shows the fault as surely as ten seconds would.
 
+#include "dsp/SharedConstants.h"
 #include "helpers/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -158,10 +159,20 @@ INSTANTIATE_TEST_SUITE_P (EveryRateAndBlockSize,
                           });
 
 //==============================================================================
-// The loudest output the parameters can ask for from noise peaking at 0.5: every
-// boost of the chain at once (send and return, drive, makeup, output, both
-// equaliser boosts and a resonant filter) stays far below this.
-constexpr double saneOutputBound = 1000.0;
+/** The loudest output the parameters can ask for, in dB over the input's peak:
+    every boost of the chain stacked at one frequency (return level, the pan law
+    at a hard pan, both filters' resonance, the equaliser's peak and tilt, drive,
+    makeup and output gain), plus 20 dB for the dynamics' upward stage and for
+    overshoot while settings jump. A working chain stays far below it under any
+    automation (the run below peaks near +106 dB); a stage that runs away does not. */
+double loudestOutputDB (const ProcessorHarness& harness)
+{
+    auto top = [&harness] (const char* id) { return static_cast<double> (harness.parameter (id).getNormalisableRange().end); };
+    const double resonanceDB = 20.0 * std::log10 (top ("hpQ")) + 20.0 * std::log10 (top ("lpQ"));
+    const double panLawDB = 20.0 * std::log10 (static_cast<double> (quenfold::panLawNormaliser));
+    return top ("fxLoopReturnDB") + panLawDB + resonanceDB + top ("eqPeakDB") + top ("eqTiltDB") + top ("dynDriveDB")
+           + top ("dynMakeupDB") + top ("outputDB") + 20.0;
+}
 
 const char* nameOf (ProcessorHarness::Layout layout)
 {
@@ -175,12 +186,13 @@ class RandomAutomation : public ::testing::TestWithParam<AutomationCase>
 {
 };
 
-TEST_P (RandomAutomation, TwentySecondsStayFiniteAndBounded)
+TEST_P (RandomAutomation, StaysFiniteAndBoundedForAMinute)
 {
     const auto& [layout, doublePrecision] = GetParam();
     constexpr double rate = 48000.0;
     constexpr int maximumBlockSize = 1024;
-    constexpr int totalSamples = 20 * 48000;
+    constexpr int totalSamples = 60 * 48000;
+    constexpr double inputPeak = 0.5;
 
     ProcessorHarness harness;
     harness.prepare (rate, maximumBlockSize, doublePrecision, layout);
@@ -202,7 +214,11 @@ TEST_P (RandomAutomation, TwentySecondsStayFiniteAndBounded)
                 harness.parameter (random.nextInt (ProcessorHarness::numParameters)).setValueNotifyingHost (random.nextFloat());
 
         const int numSamples = juce::jmin (1 + random.nextInt (maximumBlockSize), totalSamples - done);
-        harness.fillNoise (numSamples);
+        // Mostly loud noise, sometimes quiet or silent: the upward stage and every
+        // envelope then fall towards nothing, where a gain that divides by the
+        // level would run away.
+        static const double levels[] = { inputPeak, inputPeak, inputPeak, inputPeak, 0.01, 1.0e-5, 0.0 };
+        harness.fillNoise (numSamples, levels[random.nextInt (static_cast<int> (std::size (levels)))]);
         harness.process (numSamples, random.nextInt (200) == 0);
         done += numSamples;
 
@@ -210,7 +226,7 @@ TEST_P (RandomAutomation, TwentySecondsStayFiniteAndBounded)
         peak = juce::jmax (peak, harness.outputPeak());
     }
 
-    EXPECT_LE (peak, saneOutputBound);
+    EXPECT_LE (peak, inputPeak * std::pow (10.0, loudestOutputDB (harness) / 20.0));
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryBusLayout,

@@ -1,6 +1,6 @@
-#include "helpers/AllocationCounter.h"
 #include "helpers/AudioTestSignals.h"
 #include "helpers/PreparedProcessor.h"
+#include "helpers/RealtimeMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -179,14 +179,14 @@ TEST (BlockRoad, OversizeBlockIsProcessedInPreparedPieces)
 
 TEST (BlockRoad, ProcessingAllocatesNothing)
 {
-    if (! AllocationCounter::isAvailable())
-        GTEST_SKIP() << "allocations cannot be observed in this build";
-
     {
-        AllocationCounter control; // the counter does see a heap block and an AudioBuffer
-        std::vector<double> heap (100);
-        juce::AudioBuffer<double> buffer (2, 100);
-        ASSERT_GE (control.count(), 2);
+        RealtimeMonitor::Counts control; // the monitor does see a heap block and an AudioBuffer
+        {
+            const RealtimeMonitor::Scope armed (control);
+            std::vector<double> heap (100);
+            juce::AudioBuffer<double> buffer (2, 100);
+        }
+        ASSERT_GE (control.allocations, 2);
     }
 
     for (bool singlePrecision : { false, true })
@@ -206,20 +206,23 @@ TEST (BlockRoad, ProcessingAllocatesNothing)
             fixture.set ("lpFreq", 2000.0f + static_cast<float> (numSamples));
             fixture.set ("polarity", numSamples % 2 == 0 ? 1.0f : 0.0f);
 
-            AllocationCounter counter;
-            if (singlePrecision)
+            RealtimeMonitor::Counts seen;
             {
-                juce::AudioBuffer<float> block (floatBuffer.getArrayOfWritePointers(), floatBuffer.getNumChannels(), numSamples);
-                fixture.processor->processBlock (block, midi);
-                fixture.processor->processBlockBypassed (block, midi);
+                const RealtimeMonitor::Scope armed (seen);
+                if (singlePrecision)
+                {
+                    juce::AudioBuffer<float> block (floatBuffer.getArrayOfWritePointers(), floatBuffer.getNumChannels(), numSamples);
+                    fixture.processor->processBlock (block, midi);
+                    fixture.processor->processBlockBypassed (block, midi);
+                }
+                else
+                {
+                    juce::AudioBuffer<double> block (doubleBuffer.getArrayOfWritePointers(), doubleBuffer.getNumChannels(), numSamples);
+                    fixture.processor->processBlock (block, midi);
+                    fixture.processor->processBlockBypassed (block, midi);
+                }
             }
-            else
-            {
-                juce::AudioBuffer<double> block (doubleBuffer.getArrayOfWritePointers(), doubleBuffer.getNumChannels(), numSamples);
-                fixture.processor->processBlock (block, midi);
-                fixture.processor->processBlockBypassed (block, midi);
-            }
-            return counter.count();
+            return seen.allocations;
         };
 
         for (int numSamples : { 256, 100, 0, 1, 1024 }) // the last one longer than prepared

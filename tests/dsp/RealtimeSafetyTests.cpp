@@ -53,9 +53,11 @@ TEST (RealtimeMonitor, CatchesEveryKindOfAllocationAndLock)
     for (const auto& violation : violations)
     {
         SCOPED_TRACE (violation.name);
-        RealtimeMonitor::arm();
-        violation.commit();
-        const auto seen = RealtimeMonitor::disarm();
+        RealtimeMonitor::Counts seen;
+        {
+            const RealtimeMonitor::Scope armed (seen);
+            violation.commit();
+        }
 
         if (violation.allocates)
             EXPECT_GT (seen.allocations, 0);
@@ -79,10 +81,12 @@ TEST (RealtimeMonitor, CountsOnlyTheArmedThread)
                            stage.store (2);
                        });
 
-    RealtimeMonitor::arm();
-    stage.store (1);
-    while (stage.load() != 2) {}
-    const auto seen = RealtimeMonitor::disarm();
+    RealtimeMonitor::Counts seen;
+    {
+        const RealtimeMonitor::Scope armed (seen);
+        stage.store (1);
+        while (stage.load() != 2) {}
+    }
     other.join();
 
     EXPECT_EQ (seen.allocations, 0);

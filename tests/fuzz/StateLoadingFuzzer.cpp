@@ -3,9 +3,10 @@
 //  - no crash and no sanitizer report;
 //  - no parameter is NaN or infinite, or outside its range;
 //  - the state is either left exactly as it was (the same saved bytes) or loaded:
-//    the bytes then hold a document the processor may accept, and every parameter
-//    the document gives an ordinary value to holds that value (as the parameter's
-//    own range takes it), every other one its default or a value of its range.
+//    the bytes then hold a document the processor may accept, every parameter the
+//    document gives a plain number inside its range holds that value (as the
+//    parameter's own range takes it), every parameter the document leaves out
+//    holds its default, and the loaded state saves and loads again unchanged.
 // The first byte picks the state the processor starts from (defaults or a random
 // setting), so a loader that falls back to defaults on failure is caught too.
 
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -43,6 +46,21 @@ float valueTakenBy (juce::RangedAudioParameter& scratch, float value)
     return scratch.convertFrom0to1 (scratch.getValue());
 }
 
+/** The value of a text that is a plain decimal number and nothing else (white
+    space around it allowed), or nothing. */
+std::optional<float> plainNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim().toStdString();
+    if (trimmed.empty() || trimmed.find_first_not_of ("0123456789+-.eE") != std::string::npos)
+        return std::nullopt;
+
+    char* end = nullptr;
+    const auto number = std::strtod (trimmed.c_str(), &end);
+    if (end != trimmed.c_str() + trimmed.size())
+        return std::nullopt;
+    return static_cast<float> (number);
+}
+
 /** Equal up to the rounding of a trip through the normalised range and back. */
 bool nearlyEqual (float a, float b)
 {
@@ -51,10 +69,10 @@ bool nearlyEqual (float a, float b)
 
 void checkLoaded (ChannelAudioProcessor& processor, const juce::XmlElement& document)
 {
-    // The last child naming a parameter is the one it follows.
+    // The last child naming a parameter, whatever its tag, is the one it follows.
     std::map<juce::String, const juce::XmlElement*> childFor;
     for (const auto* child : document.getChildIterator())
-        if (child->hasTagName ("PARAM") && child->hasAttribute ("id"))
+        if (child->hasAttribute ("id"))
             childFor[child->getStringAttribute ("id")] = child;
 
     static auto* scratch = new ChannelAudioProcessor(); // lives for the whole run
@@ -74,10 +92,12 @@ void checkLoaded (ChannelAudioProcessor& processor, const juce::XmlElement& docu
             continue;
         }
 
-        const auto stored = static_cast<float> (found->second->getStringAttribute ("value").getDoubleValue());
-        if (std::isfinite (stored) && stored >= range.start && stored <= range.end)
+        // An ordinary number inside the range must load as it stands; anything
+        // else may load as the default or be held to the range.
+        const auto stored = plainNumber (found->second->getStringAttribute ("value"));
+        if (stored && std::isfinite (*stored) && *stored >= range.start && *stored <= range.end)
         {
-            const float expected = valueTakenBy (*scratchParameter, stored);
+            const float expected = valueTakenBy (*scratchParameter, *stored);
             if (! nearlyEqual (loaded, expected))
                 invariantBroken ("a parameter did not take the value the document gives it:", id);
         }

@@ -33,20 +33,29 @@ double peakOf (const juce::AudioBuffer<Sample>& buffer, int numSamples)
     return peak;
 }
 
-template <typename Sample>
-void fillInputs (juce::AudioBuffer<Sample>& buffer, int numInputs, int numSamples, const std::function<double()>& nextSample)
+constexpr std::size_t noiseTableSize = 1 << 16; // 1.4 s at 48 kHz before it repeats
+constexpr std::size_t noiseChannelOffset = 9973; // a prime: the channels never line up
+
+/** Sets each input channel's samples to value (i, channel) and clears the other channels. */
+template <typename Sample, typename Value>
+void fillInputs (juce::AudioBuffer<Sample>& buffer, int numInputs, int numSamples, Value&& value)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = channel < numInputs ? static_cast<Sample> (nextSample()) : Sample();
+            samples[i] = channel < numInputs ? static_cast<Sample> (value (i, channel)) : Sample();
     }
 }
 } // namespace
 
 ProcessorHarness::ProcessorHarness() : processor (std::make_unique<ChannelAudioProcessor>())
 {
+    juce::Random random (1);
+    noiseTable.resize (noiseTableSize);
+    for (auto& sample : noiseTable)
+        sample = 2.0 * random.nextDouble() - 1.0;
+
     for (int index = 0; index < numParameters; ++index)
     {
         auto* found = processor->parameters.getParameter (ChannelAudioProcessor::rawValuePointers[static_cast<std::size_t> (index)].first);
@@ -78,16 +87,21 @@ void ProcessorHarness::prepare (double sampleRate, int maximumBlockSize, bool do
 
 void ProcessorHarness::fillNoise (int numSamples, double peak)
 {
-    auto next = [this, peak] { return peak * (2.0 * noise.nextDouble() - 1.0); };
+    auto next = [this, peak] (int i, int channel)
+    {
+        const auto index = (noisePosition + static_cast<std::size_t> (i) + static_cast<std::size_t> (channel) * noiseChannelOffset) % noiseTableSize;
+        return peak * noiseTable[index];
+    };
     if (usingDoublePrecision)
         fillInputs (doubleBuffer, processor->getTotalNumInputChannels(), numSamples, next);
     else
         fillInputs (floatBuffer, processor->getTotalNumInputChannels(), numSamples, next);
+    noisePosition = (noisePosition + static_cast<std::size_t> (numSamples)) % noiseTableSize;
 }
 
 void ProcessorHarness::fillConstant (int numSamples, double value)
 {
-    auto next = [value] { return value; };
+    auto next = [value] (int, int) { return value; };
     if (usingDoublePrecision)
         fillInputs (doubleBuffer, processor->getTotalNumInputChannels(), numSamples, next);
     else

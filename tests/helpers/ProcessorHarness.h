@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 /** A ChannelAudioProcessor driven the way a host drives it, in-process: it picks
     a bus layout and a precision, prepares the processor, fills the input and
@@ -35,7 +36,9 @@ public:
     /** Sets the layout and precision and calls prepareToPlay, as a host does. */
     void prepare (double sampleRate, int maximumBlockSize, bool doublePrecision, Layout layout = Layout::stereoWithLoop);
 
-    /** Fills the first numSamples samples of every input channel with uniform noise of the given peak. */
+    /** Fills the first numSamples samples of every input channel with uniform noise
+        of the given peak, read from a fixed table (cheap enough to time along with
+        the block it feeds); each channel reads its own stretch of the table. */
     void fillNoise (int numSamples, double peak = 0.5);
 
     /** Sets the first numSamples samples of every input channel to one value. */
@@ -81,7 +84,8 @@ private:
     juce::AudioBuffer<float> floatBuffer;
     juce::AudioBuffer<double> doubleBuffer;
     juce::MidiBuffer midi;
-    juce::Random noise { 1 };
+    std::vector<double> noiseTable;
+    std::size_t noisePosition = 0;
     bool usingDoublePrecision = true;
     int lastBlockSize = 0;
 };

@@ -23,9 +23,10 @@
 
 namespace
 {
+/** Running totals of what the thread did while armed; they only ever grow. */
 struct ThreadCounts
 {
-    bool armed;
+    int armedDepth;
     long allocations;
     long deallocations;
     long locks;
@@ -36,19 +37,19 @@ __attribute__ ((tls_model ("initial-exec"))) thread_local ThreadCounts threadCou
 
 inline void countAllocation() noexcept
 {
-    if (threadCounts.armed)
+    if (threadCounts.armedDepth > 0)
         ++threadCounts.allocations;
 }
 
 inline void countDeallocation() noexcept
 {
-    if (threadCounts.armed)
+    if (threadCounts.armedDepth > 0)
         ++threadCounts.deallocations;
 }
 
 inline void countLock() noexcept
 {
-    if (threadCounts.armed)
+    if (threadCounts.armedDepth > 0)
         ++threadCounts.locks;
 }
 
@@ -316,27 +317,17 @@ int pthread_spin_lock (pthread_spinlock_t* lock) noexcept
 }
 
 //==============================================================================
-void RealtimeMonitor::arm() noexcept
+RealtimeMonitor::Scope::Scope (Counts& totalToAddTo) noexcept
+    : total (totalToAddTo),
+      start { threadCounts.allocations, threadCounts.deallocations, threadCounts.locks }
 {
-    threadCounts = ThreadCounts { true, 0, 0, 0 };
-}
-
-RealtimeMonitor::Counts RealtimeMonitor::disarm() noexcept
-{
-    const auto seen = threadCounts;
-    threadCounts.armed = false;
-    return { seen.allocations, seen.deallocations, seen.locks };
-}
-
-RealtimeMonitor::Scope::Scope (Counts& totalToAddTo) noexcept : total (totalToAddTo)
-{
-    arm();
+    ++threadCounts.armedDepth;
 }
 
 RealtimeMonitor::Scope::~Scope()
 {
-    const auto seen = disarm();
-    total.allocations += seen.allocations;
-    total.deallocations += seen.deallocations;
-    total.locks += seen.locks;
+    --threadCounts.armedDepth;
+    total.allocations += threadCounts.allocations - start.allocations;
+    total.deallocations += threadCounts.deallocations - start.deallocations;
+    total.locks += threadCounts.locks - start.locks;
 }

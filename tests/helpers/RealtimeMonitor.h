@@ -27,13 +27,8 @@ public:
         long locks = 0;
     };
 
-    /** Starts counting on the calling thread, from zero. */
-    static void arm() noexcept;
-
-    /** Stops counting on the calling thread and returns the counts. */
-    static Counts disarm() noexcept;
-
-    /** Arms the calling thread for its lifetime and adds what it saw to a total. */
+    /** Arms the calling thread for its lifetime and adds what the thread did
+        meanwhile to a total. Scopes may nest. */
     class Scope
     {
     public:
@@ -45,5 +40,6 @@ public:
 
     private:
         Counts& total;
+        Counts start;
     };
 };

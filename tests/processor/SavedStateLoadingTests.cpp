@@ -176,6 +176,7 @@ TEST (SavedStateLoading, RejectedBlocksChangeNothing)
         { "end tags crossed", wrap (declaration + R"(<QuenfoldParameters><PARAM id="width" value="0.75"></QuenfoldParameters></PARAM>)") },
         { "quote never closed", wrap (declaration + R"(<QuenfoldParameters><PARAM id="width" value="0.75/></QuenfoldParameters>)") },
         { "second root element", wrap (goodText + "<QuenfoldParameters/>") },
+        { "an attribute named twice", wrap (document (R"(<PARAM id="width" value="abc" value="0.3"/>)")) },
         { "text after the root", wrap (goodText + " trailing") },
         { "invalid UTF-8", wrap (document ("<PARAM id=\"width\" value=\"0.75\xff\"/>")) },
         { "block ends inside a UTF-8 sequence", juce::MemoryBlock (wrap (goodText + "\xe2\x82").getData(), 8 + goodText.size() + 2) },
