@@ -480,8 +480,17 @@ HWY_AFTER_NAMESPACE();
 
 #include <algorithm>
 
+#include <cpuid.h>
+
 namespace
 {
+/** F16C from CPUID leaf 1 itself: clang's __builtin_cpu_supports does not know it. */
+bool cpuHasF16c() noexcept
+{
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid (1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_F16C) != 0;
+}
+
 DynamicsLanes::Kernel kernelFor (DynamicsLanes::Target target) noexcept
 {
     switch (target)
@@ -531,7 +540,7 @@ bool DynamicsLanes::isSupported (Target t) noexcept
                       && __builtin_cpu_supports ("aes");
     const bool avx2 = sse4 && __builtin_cpu_supports ("avx") && __builtin_cpu_supports ("avx2")
                       && __builtin_cpu_supports ("bmi") && __builtin_cpu_supports ("bmi2")
-                      && __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("f16c");
+                      && __builtin_cpu_supports ("fma") && cpuHasF16c();
     const bool avx512 = avx2 && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
                         && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512bw");
 

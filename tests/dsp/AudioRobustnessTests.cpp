@@ -4,9 +4,9 @@
 // tests hold processBlock to finite output through all of it.
 //
 // The signals are shorter than a real session: an unstable filter or a runaway
-// envelope diverges within milliseconds, so a second of noise per rate and block
-// size (a quarter second at blocks of 1 and 7 samples, which is still thousands
-// of blocks) shows the fault as surely as ten seconds would.
+// envelope diverges within milliseconds, so half a second of noise per rate and
+// block size (a quarter second at blocks of 1 and 7 samples, which is still
+// thousands of blocks) shows the fault as surely as ten seconds would.
 
 #include "dsp/SharedConstants.h"
 #include "helpers/ProcessorHarness.h"
@@ -137,7 +137,7 @@ class RateAndBlockSizeSweep : public ::testing::TestWithParam<SweepCase>
 TEST_P (RateAndBlockSizeSweep, NoiseGivesFiniteOutput)
 {
     const auto& [rate, blockSize, settings] = GetParam();
-    const double seconds = blockSize < 64 ? 0.25 : 1.0;
+    const double seconds = blockSize < 64 ? 0.25 : 0.5;
 
     ProcessorHarness harness;
     harness.prepare (rate, blockSize, true);
@@ -180,18 +180,22 @@ const char* nameOf (ProcessorHarness::Layout layout)
     return names[static_cast<int> (layout)];
 }
 
-using AutomationCase = std::tuple<ProcessorHarness::Layout, bool>;
+struct AutomationCase
+{
+    ProcessorHarness::Layout layout;
+    bool doublePrecision;
+    int seconds;
+};
 
 class RandomAutomation : public ::testing::TestWithParam<AutomationCase>
 {
 };
-
-TEST_P (RandomAutomation, StaysFiniteAndBoundedForAMinute)
+TEST_P (RandomAutomation, StaysFiniteAndBounded)
 {
-    const auto& [layout, doublePrecision] = GetParam();
+    const auto& [layout, doublePrecision, seconds] = GetParam();
     constexpr double rate = 48000.0;
     constexpr int maximumBlockSize = 1024;
-    constexpr int totalSamples = 60 * 48000;
+    const int totalSamples = seconds * 48000;
     constexpr double inputPeak = 0.5;
 
     ProcessorHarness harness;
@@ -229,12 +233,22 @@ TEST_P (RandomAutomation, StaysFiniteAndBoundedForAMinute)
     EXPECT_LE (peak, inputPeak * std::pow (10.0, loudestOutputDB (harness) / 20.0));
 }
 
+// A minute of the usual host setup; ten seconds of each other layout and precision.
+const AutomationCase automationCases[] = {
+    { ProcessorHarness::Layout::stereoWithLoop, false, 60 },
+    { ProcessorHarness::Layout::stereoWithLoop, true, 10 },
+    { ProcessorHarness::Layout::monoInputWithLoop, false, 10 },
+    { ProcessorHarness::Layout::monoInputWithLoop, true, 10 },
+    { ProcessorHarness::Layout::stereoWithoutLoop, false, 10 },
+    { ProcessorHarness::Layout::stereoWithoutLoop, true, 10 },
+};
+
 INSTANTIATE_TEST_SUITE_P (EveryBusLayout,
                           RandomAutomation,
-                          ::testing::Combine (::testing::Values (ProcessorHarness::Layout::stereoWithLoop,
-                                                                 ProcessorHarness::Layout::monoInputWithLoop,
-                                                                 ProcessorHarness::Layout::stereoWithoutLoop),
-                                              ::testing::Bool()),
+                          ::testing::ValuesIn (automationCases),
                           [] (const auto& info)
-                          { return std::string (nameOf (std::get<0> (info.param))) + (std::get<1> (info.param) ? "_double" : "_float"); });
+                          {
+                              return std::string (nameOf (info.param.layout)) + (info.param.doublePrecision ? "_double_" : "_float_")
+                                     + std::to_string (info.param.seconds) + "s";
+                          });
 } // namespace

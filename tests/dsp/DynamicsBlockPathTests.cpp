@@ -5,8 +5,8 @@
 // CPU runs, the block path's output stays within -120 dB of the reference's peak.
 
 #include "dsp/MultibandDynamics.h"
-#include "helpers/AllocationCounter.h"
 #include "helpers/AudioTestSignals.h"
+#include "helpers/RealtimeMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -302,9 +302,6 @@ TEST (DynamicsBlockPath, TheStagesReallyWork)
 
 TEST (DynamicsBlockPath, AllocatesNothing)
 {
-    if (! AllocationCounter::isAvailable())
-        GTEST_SKIP() << "allocations cannot be observed in this build";
-
     MultibandDynamics engine;
     engine.prepare ({ rate, 512, 2 });
     defaults (engine);
@@ -312,9 +309,12 @@ TEST (DynamicsBlockPath, AllocatesNothing)
     StereoRun out { input.left, input.right };
     std::vector<Controls> controls (1000, Controls { 3.0, 0.4, 1.0, 0.9 });
 
-    const AllocationCounter counter;
-    engine.processBlock (out.left.data(), out.right.data(), controls.data(), 1000);
-    EXPECT_EQ (counter.count(), 0);
+    RealtimeMonitor::Counts seen;
+    {
+        const RealtimeMonitor::Scope armed (seen);
+        engine.processBlock (out.left.data(), out.right.data(), controls.data(), 1000);
+    }
+    EXPECT_EQ (seen.allocations, 0);
 }
 
 TEST (DynamicsLanes, EveryTargetItReportsRunsHereAndTheBestIsChosen)
