@@ -80,15 +80,6 @@ void countSanitizerDeallocation (const volatile void*) { countDeallocation(); }
 
 [[maybe_unused]] const int sanitizerHooksInstalled = __sanitizer_install_malloc_and_free_hooks (countSanitizerAllocation,
                                                                                countSanitizerDeallocation);
-
-// operator new reaches the sanitizer's malloc, whose hook does the counting.
-void* allocateForNew (std::size_t size) noexcept { return std::malloc (size); }
-void* allocateAlignedForNew (std::size_t alignment, std::size_t size) noexcept
-{
-    void* memory = nullptr;
-    return posix_memalign (&memory, alignment, size) == 0 ? memory : nullptr;
-}
-void freeForDelete (void* memory) noexcept { std::free (memory); }
 } // namespace
 
 #else
@@ -149,29 +140,19 @@ int posix_memalign (void** memory, std::size_t alignment, std::size_t size) noex
 }
 }
 
+#endif
+
+// operator new and delete go through the C allocator, where the counting happens.
 namespace
 {
-void* allocateForNew (std::size_t size) noexcept
-{
-    countAllocation();
-    return __libc_malloc (size);
-}
-
+void* allocateForNew (std::size_t size) noexcept { return std::malloc (size); }
 void* allocateAlignedForNew (std::size_t alignment, std::size_t size) noexcept
 {
-    countAllocation();
-    return __libc_memalign (alignment, size);
+    void* memory = nullptr;
+    return posix_memalign (&memory, alignment, size) == 0 ? memory : nullptr;
 }
-
-void freeForDelete (void* memory) noexcept
-{
-    if (memory != nullptr)
-        countDeallocation();
-    __libc_free (memory);
-}
+void freeForDelete (void* memory) noexcept { std::free (memory); }
 } // namespace
-
-#endif
 
 //==============================================================================
 // The replaced global operator new and delete, every form of them.
@@ -239,81 +220,53 @@ NextDefinition<int (*) (pthread_cond_t*, pthread_mutex_t*, const timespec*)> nex
 NextDefinition<int (*) (sem_t*)> nextSemaphoreWait;
 NextDefinition<int (*) (sem_t*, const timespec*)> nextSemaphoreTimedWait;
 NextDefinition<int (*) (pthread_spinlock_t*)> nextSpinLock;
+
+/** Counts a lock, then calls the C library's own definition. */
+template <typename Function, typename... Arguments>
+int countLockAndForward (NextDefinition<Function>& next, const char* name, Arguments... arguments)
+{
+    countLock();
+    return nextDefinition (next.slot, name) (arguments...);
+}
 } // namespace
 
 extern "C"
 {
-int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
-{
-    countLock();
-    return nextDefinition (nextMutexLock.slot, "pthread_mutex_lock") (mutex);
-}
+int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept { return countLockAndForward (nextMutexLock, "pthread_mutex_lock", mutex); }
 
-int pthread_mutex_trylock (pthread_mutex_t* mutex) noexcept
-{
-    countLock();
-    return nextDefinition (nextMutexTryLock.slot, "pthread_mutex_trylock") (mutex);
-}
+int pthread_mutex_trylock (pthread_mutex_t* mutex) noexcept { return countLockAndForward (nextMutexTryLock, "pthread_mutex_trylock", mutex); }
 
 int pthread_mutex_timedlock (pthread_mutex_t* mutex, const timespec* timeout) noexcept
 {
-    countLock();
-    return nextDefinition (nextMutexTimedLock.slot, "pthread_mutex_timedlock") (mutex, timeout);
+    return countLockAndForward (nextMutexTimedLock, "pthread_mutex_timedlock", mutex, timeout);
 }
 
-int pthread_rwlock_rdlock (pthread_rwlock_t* lock) noexcept
-{
-    countLock();
-    return nextDefinition (nextReadLock.slot, "pthread_rwlock_rdlock") (lock);
-}
+int pthread_rwlock_rdlock (pthread_rwlock_t* lock) noexcept { return countLockAndForward (nextReadLock, "pthread_rwlock_rdlock", lock); }
 
-int pthread_rwlock_wrlock (pthread_rwlock_t* lock) noexcept
-{
-    countLock();
-    return nextDefinition (nextWriteLock.slot, "pthread_rwlock_wrlock") (lock);
-}
+int pthread_rwlock_wrlock (pthread_rwlock_t* lock) noexcept { return countLockAndForward (nextWriteLock, "pthread_rwlock_wrlock", lock); }
 
-int pthread_rwlock_tryrdlock (pthread_rwlock_t* lock) noexcept
-{
-    countLock();
-    return nextDefinition (nextTryReadLock.slot, "pthread_rwlock_tryrdlock") (lock);
-}
+int pthread_rwlock_tryrdlock (pthread_rwlock_t* lock) noexcept { return countLockAndForward (nextTryReadLock, "pthread_rwlock_tryrdlock", lock); }
 
-int pthread_rwlock_trywrlock (pthread_rwlock_t* lock) noexcept
-{
-    countLock();
-    return nextDefinition (nextTryWriteLock.slot, "pthread_rwlock_trywrlock") (lock);
-}
+int pthread_rwlock_trywrlock (pthread_rwlock_t* lock) noexcept { return countLockAndForward (nextTryWriteLock, "pthread_rwlock_trywrlock", lock); }
 
 int pthread_cond_wait (pthread_cond_t* condition, pthread_mutex_t* mutex)
 {
-    countLock();
-    return nextDefinition (nextConditionWait.slot, "pthread_cond_wait") (condition, mutex);
+    return countLockAndForward (nextConditionWait, "pthread_cond_wait", condition, mutex);
 }
 
 int pthread_cond_timedwait (pthread_cond_t* condition, pthread_mutex_t* mutex, const timespec* timeout)
 {
-    countLock();
-    return nextDefinition (nextConditionTimedWait.slot, "pthread_cond_timedwait") (condition, mutex, timeout);
+    return countLockAndForward (nextConditionTimedWait, "pthread_cond_timedwait", condition, mutex, timeout);
 }
 
-int sem_wait (sem_t* semaphore)
-{
-    countLock();
-    return nextDefinition (nextSemaphoreWait.slot, "sem_wait") (semaphore);
-}
+int sem_wait (sem_t* semaphore) { return countLockAndForward (nextSemaphoreWait, "sem_wait", semaphore); }
 
 int sem_timedwait (sem_t* semaphore, const timespec* timeout)
 {
-    countLock();
-    return nextDefinition (nextSemaphoreTimedWait.slot, "sem_timedwait") (semaphore, timeout);
+    return countLockAndForward (nextSemaphoreTimedWait, "sem_timedwait", semaphore, timeout);
 }
 
-int pthread_spin_lock (pthread_spinlock_t* lock) noexcept
-{
-    countLock();
-    return nextDefinition (nextSpinLock.slot, "pthread_spin_lock") (lock);
-}
+int pthread_spin_lock (pthread_spinlock_t* lock) noexcept { return countLockAndForward (nextSpinLock, "pthread_spin_lock", lock); }
 }
 
 //==============================================================================
