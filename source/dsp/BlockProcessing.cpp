@@ -74,7 +74,7 @@ void ChannelAudioProcessor::processRoad (juce::AudioBuffer<double>& buffer)
     processStereo (mainBlock);
     bypassMixer.pushDrySamples (mainBlock);
 
-    auto workBlock = oversamplingEnabled ? oversampler.processSamplesUp (mainBlock) : mainBlock;
+    auto workBlock = oversamplingEnabled ? halfBandOversampler.processSamplesUp (mainBlock) : mainBlock;
     juce::dsp::ProcessContextReplacing<double> workContext (workBlock);
 
     processFilters (workBlock);
@@ -92,7 +92,7 @@ void ChannelAudioProcessor::processRoad (juce::AudioBuffer<double>& buffer)
     processEqBand (workContext, eqFilters[5], eqCaches[5], EqFilterType::peak, tilt.bellFrequency, q, position * tilt.bellGainDB);
 
     if (oversamplingEnabled)
-        oversampler.processSamplesDown (mainBlock);
+        halfBandOversampler.processSamplesDown (mainBlock);
 
     bypassMixer.setWetMixProportion (wet);
     bypassMixer.mixWetSamples (mainBlock);

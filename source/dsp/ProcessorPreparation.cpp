@@ -40,6 +40,7 @@ void ChannelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 
     prepareMixersAndGains (sampleRate, maximumExpectedSamplesPerBlock);
     oversampler.initProcessing (static_cast<size_t> (juce::jmax (0, maximumExpectedSamplesPerBlock)));
+    halfBandOversampler.prepare (maximumExpectedSamplesPerBlock);
     prepareDsp (sampleRate, 2 * maximumExpectedSamplesPerBlock);
 
     resetHostRateSmoothers (sampleRate);
@@ -122,7 +123,10 @@ void ChannelAudioProcessor::reset()
     volumeGain.reset();
 
     if (oversamplingEnabled)
+    {
         oversampler.reset();
+        halfBandOversampler.reset();
+    }
 
     hostBypassDelay.reset();
 }

@@ -3,6 +3,7 @@
 #include "dsp/BypassDelay.h"
 #include "dsp/ClampedSmoother.h"
 #include "dsp/EqCoefficientCache.h"
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/MultibandDynamics.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -211,7 +212,8 @@ private:
     //==============================================================================
     // Processing members, in construction order: the bypass mixer reads the
     // oversampler's latency when it is built.
-    juce::dsp::Oversampling<double> oversampler;
+    juce::dsp::Oversampling<double> oversampler; // reports the latency; the road filters with halfBandOversampler
+    HalfBandOversampler halfBandOversampler;     // the same filters, computed faster
     bool oversamplingEnabled = false;
     juce::AudioBuffer<double> doubleBuffer;
     juce::AudioBuffer<double> returnBuffer;
