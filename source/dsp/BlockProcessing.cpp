@@ -81,15 +81,15 @@ void ChannelAudioProcessor::processRoad (juce::AudioBuffer<double>& buffer)
 
     // The equaliser's boost or cut is shared between before and after the dynamics.
     const auto before = 1.0f - position;
-    processEqBand (workContext, eqFilters[0], eqCaches[0], EqFilterType::peak, frequency, q, before * peak);
-    processEqBand (workContext, eqFilters[1], eqCaches[1], tilt.shelfType, frequency, q, before * tilt.shelfGainDB);
-    processEqBand (workContext, eqFilters[2], eqCaches[2], EqFilterType::peak, tilt.bellFrequency, q, before * tilt.bellGainDB);
+    processEqBand (workContext, eqFilters[0], eqStates[0], eqCaches[0], EqFilterType::peak, frequency, q, before * peak);
+    processEqBand (workContext, eqFilters[1], eqStates[1], eqCaches[1], tilt.shelfType, frequency, q, before * tilt.shelfGainDB);
+    processEqBand (workContext, eqFilters[2], eqStates[2], eqCaches[2], EqFilterType::peak, tilt.bellFrequency, q, before * tilt.bellGainDB);
 
     processDynamics (workBlock);
 
-    processEqBand (workContext, eqFilters[3], eqCaches[3], EqFilterType::peak, frequency, q, position * peak);
-    processEqBand (workContext, eqFilters[4], eqCaches[4], tilt.shelfType, frequency, q, position * tilt.shelfGainDB);
-    processEqBand (workContext, eqFilters[5], eqCaches[5], EqFilterType::peak, tilt.bellFrequency, q, position * tilt.bellGainDB);
+    processEqBand (workContext, eqFilters[3], eqStates[3], eqCaches[3], EqFilterType::peak, frequency, q, position * peak);
+    processEqBand (workContext, eqFilters[4], eqStates[4], eqCaches[4], tilt.shelfType, frequency, q, position * tilt.shelfGainDB);
+    processEqBand (workContext, eqFilters[5], eqStates[5], eqCaches[5], EqFilterType::peak, tilt.bellFrequency, q, position * tilt.bellGainDB);
 
     if (oversamplingEnabled)
         halfBandOversampler.processSamplesDown (mainBlock);

@@ -35,6 +35,7 @@ void ChannelAudioProcessor::processFilters (juce::dsp::AudioBlock<double> block)
 
 void ChannelAudioProcessor::processEqBand (juce::dsp::ProcessContextReplacing<double> context,
                                            EqFilter& filter,
+                                           StereoBiquad& filterState,
                                            EqCoefficientCache& cache,
                                            std::int32_t type,
                                            float frequency,
@@ -71,5 +72,6 @@ void ChannelAudioProcessor::processEqBand (juce::dsp::ProcessContextReplacing<do
         cache = { rate, type, frequency, q, gainDB };
     }
 
-    filter.process (context);
+    auto& block = context.getOutputBlock();
+    filterState.process (*filter.state, block.getChannelPointer (0), block.getChannelPointer (1), block.getNumSamples());
 }

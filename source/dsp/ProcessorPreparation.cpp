@@ -117,6 +117,9 @@ void ChannelAudioProcessor::reset()
     for (auto& filter : eqFilters)
         filter.reset();
 
+    for (auto& state : eqStates)
+        state.reset();
+
     dynamicsEngine.reset();
     bypassMixer.reset();
     outputGain.reset();

@@ -5,6 +5,7 @@
 #include "dsp/EqCoefficientCache.h"
 #include "dsp/HalfBandOversampler.h"
 #include "dsp/MultibandDynamics.h"
+#include "dsp/StereoBiquad.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -160,6 +161,7 @@ private:
     using EqFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<double>, juce::dsp::IIR::Coefficients<double>>;
     void processEqBand (juce::dsp::ProcessContextReplacing<double> context,
                         EqFilter& filter,
+                        StereoBiquad& filterState,
                         EqCoefficientCache& cache,
                         std::int32_t type,
                         float frequency,
@@ -223,6 +225,7 @@ private:
     juce::dsp::StateVariableTPTFilter<double> highPassFilter;
     juce::dsp::StateVariableTPTFilter<double> lowPassFilter;
     std::array<EqFilter, 6> eqFilters;
+    std::array<StereoBiquad, 6> eqStates; // the bands' samples run through these, with eqFilters' coefficients
     std::array<EqCoefficientCache, 6> eqCaches;
     MultibandDynamics dynamicsEngine;
     juce::dsp::DryWetMixer<double> bypassMixer;
