@@ -11,38 +11,47 @@ constexpr float upStopbandDB = -90.0f;
 constexpr float downTransitionWidth = 0.12f * 0.5f;
 constexpr float downStopbandDB = -75.0f;
 
-/** Two doubles in one SSE2 register (every x86-64 CPU has it). */
-using Lanes = double __attribute__ ((vector_size (16)));
-constexpr size_t laneCount = 2;
-constexpr size_t vectorsPerChunk = 8;
-constexpr size_t chunkLength = laneCount * vectorsPerChunk;
+// The sums are written once for any vector width and compiled for SSE2 (every x86-64
+// CPU), AVX2 and AVX-512; the widest the CPU offers is chosen at construction. Each
+// lane adds its products one by one in the scalar order, so every width gives the
+// same bits (this file is compiled without contraction into fused multiply-adds).
+#define QUENFOLD_FIR_INLINE inline __attribute__ ((always_inline))
 
-inline Lanes loadLanes (const double* source) noexcept
+/** first[0 .. width) + last[0 .. width), lane by lane. */
+template <typename Lanes>
+QUENFOLD_FIR_INLINE void addLanes (Lanes& sum, const double* first, const double* last) noexcept
 {
-    Lanes v;
-    std::memcpy (&v, source, sizeof (v));
-    return v;
+    Lanes a, b;
+    std::memcpy (&a, first, sizeof (a));
+    std::memcpy (&b, last, sizeof (b));
+    sum = a + b;
 }
 
 /** For each output j of a chunk: 0 + sum over m of (first[j + m] + last[j - m]) * c[m],
     added in the order of m, exactly as the scalar FIR loop adds it. Several vectors
     of outputs run together so that the chains of additions overlap. */
-inline void symmetricSumsOfChunk (const double* first, const double* last, const double* c, size_t terms, double* out) noexcept
+template <typename Lanes, size_t vectors>
+QUENFOLD_FIR_INLINE void symmetricSumsOfChunk (const double* first, const double* last, const double* c, size_t terms, double* out) noexcept
 {
-    Lanes sums[vectorsPerChunk] {};
+    constexpr auto width = sizeof (Lanes) / sizeof (double);
+    Lanes sums[vectors] {};
 
     for (size_t m = 0; m < terms; ++m)
     {
         const Lanes tap = Lanes {} + c[m];
 
-        for (size_t v = 0; v < vectorsPerChunk; ++v)
-            sums[v] += (loadLanes (first + m + v * laneCount) + loadLanes (last - m + v * laneCount)) * tap;
+        for (size_t v = 0; v < vectors; ++v)
+        {
+            Lanes pair;
+            addLanes (pair, first + m + v * width, last - m + v * width);
+            sums[v] += pair * tap;
+        }
     }
 
     std::memcpy (out, sums, sizeof (sums));
 }
 
-inline double symmetricSum (const double* first, const double* last, const double* c, size_t terms) noexcept
+QUENFOLD_FIR_INLINE double symmetricSum (const double* first, const double* last, const double* c, size_t terms) noexcept
 {
     auto sum = 0.0;
 
@@ -53,15 +62,50 @@ inline double symmetricSum (const double* first, const double* last, const doubl
 }
 
 /** symmetricSum for outputs 0 .. numOutputs - 1, the windows moving by one sample per output. */
-void symmetricSums (const double* first, const double* last, const double* c, size_t terms, double* out, size_t numOutputs) noexcept
+template <typename Lanes, size_t vectors>
+QUENFOLD_FIR_INLINE void symmetricSumsOfWidth (const double* first, const double* last, const double* c, size_t terms, double* out, size_t numOutputs) noexcept
 {
+    constexpr auto chunk = vectors * sizeof (Lanes) / sizeof (double);
     size_t i = 0;
 
-    for (; i + chunkLength <= numOutputs; i += chunkLength)
-        symmetricSumsOfChunk (first + i, last + i, c, terms, out + i);
+    for (; i + chunk <= numOutputs; i += chunk)
+        symmetricSumsOfChunk<Lanes, vectors> (first + i, last + i, c, terms, out + i);
 
     for (; i < numOutputs; ++i)
         out[i] = symmetricSum (first + i, last + i, c, terms);
+}
+
+using Sse2Lanes = double __attribute__ ((vector_size (16)));
+using Avx2Lanes = double __attribute__ ((vector_size (32)));
+using Avx512Lanes = double __attribute__ ((vector_size (64)));
+
+void symmetricSumsSse2 (const double* first, const double* last, const double* c, size_t terms, double* out, size_t numOutputs) noexcept
+{
+    symmetricSumsOfWidth<Sse2Lanes, 8> (first, last, c, terms, out, numOutputs);
+}
+
+__attribute__ ((target ("avx2"))) void symmetricSumsAvx2 (const double* first, const double* last, const double* c, size_t terms, double* out, size_t numOutputs) noexcept
+{
+    symmetricSumsOfWidth<Avx2Lanes, 4> (first, last, c, terms, out, numOutputs);
+}
+
+__attribute__ ((target ("avx512f"))) void symmetricSumsAvx512 (const double* first, const double* last, const double* c, size_t terms, double* out, size_t numOutputs) noexcept
+{
+    symmetricSumsOfWidth<Avx512Lanes, 4> (first, last, c, terms, out, numOutputs);
+}
+
+/** The widest lanes (doubles per vector) this CPU runs, at most `limit`. */
+size_t widestLanes (size_t limit) noexcept
+{
+    __builtin_cpu_init();
+
+    if (limit >= 8 && __builtin_cpu_supports ("avx512f"))
+        return 8;
+
+    if (limit >= 4 && __builtin_cpu_supports ("avx2"))
+        return 4;
+
+    return 2;
 }
 
 /** Every other tap from the first (the taps in between are zero in a half-band
@@ -95,6 +139,14 @@ HalfBandOversampler::HalfBandOversampler()
     downCoefficients = everyOtherTapToCentre (*down);
     upCentre = up->getRawCoefficients()[(upOrder + 1) / 2];
     downCentre = down->getRawCoefficients()[(downOrder + 1) / 2];
+    limitVectorWidth (8);
+}
+
+size_t HalfBandOversampler::limitVectorWidth (size_t maximumLanes) noexcept
+{
+    const auto lanes = widestLanes (maximumLanes);
+    symmetricSums = lanes == 8 ? symmetricSumsAvx512 : lanes == 4 ? symmetricSumsAvx2 : symmetricSumsSse2;
+    return lanes;
 }
 
 void HalfBandOversampler::prepare (int maximumBlockSize)
@@ -135,6 +187,7 @@ juce::dsp::AudioBlock<double> HalfBandOversampler::processSamplesUp (const juce:
     const auto history = upHistoryLength();
     const auto terms = upCoefficients.size();
     const auto centreOffset = (upOrder / 2 + 1) / 2; // from the oldest sample of a window to the centre tap's
+    constexpr size_t chunkLength = 64;
     double evenSamples[chunkLength];
 
     for (size_t ch = 0; ch < numChannels; ++ch)

@@ -31,6 +31,11 @@ public:
     /** Forgets the filters' history, as after silence. */
     void reset() noexcept;
 
+    /** Sums in vectors of at most this many doubles (8, 4 or 2), or fewer where the CPU
+        lacks them, and returns the width chosen. The widest is chosen at construction;
+        every width gives the same samples. */
+    size_t limitVectorWidth (size_t maximumLanes) noexcept;
+
     /** Latency of the round trip in host-rate samples. */
     double getLatencyInSamples() const noexcept;
 
@@ -41,6 +46,10 @@ public:
     /** Filters the twice-rate samples last returned by processSamplesUp (changed in
         place by the caller) and writes every other one of them to the output. */
     void processSamplesDown (juce::dsp::AudioBlock<double>& output) noexcept;
+
+    /** out[j] = 0 + sum over m < terms of (first[j + m] + last[j - m]) * c[m], summed in
+        the order of m, for j < numOutputs. */
+    using SymmetricSums = void (*) (const double* first, const double* last, const double* c, size_t terms, double* out, size_t numOutputs) noexcept;
 
 private:
     struct Channel
@@ -57,6 +66,7 @@ private:
     juce::AudioBuffer<double> oversampled;
     std::array<Channel, 2> channels;
     int maximumSamples = 0;
+    SymmetricSums symmetricSums = nullptr; // the widest vector form the CPU runs
 
     size_t upHistoryLength() const noexcept { return upOrder / 2; }
     size_t downHistoryLength() const noexcept { return downOrder / 2; }

@@ -21,9 +21,11 @@ long firstDifference (const testsignals::Signal& left,
                       const testsignals::Signal& right,
                       std::initializer_list<int> blockSizes,
                       int maximumBlockSize,
-                      long resetAt = -1)
+                      long resetAt = -1,
+                      size_t lanes = 8)
 {
     HalfBandOversampler ours;
+    ours.limitVectorWidth (lanes);
     juce::dsp::Oversampling<double> juces (2, 1, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, true);
     ours.prepare (maximumBlockSize);
     juces.initProcessing (static_cast<size_t> (maximumBlockSize));
@@ -86,11 +88,18 @@ TEST (HalfBandOversampler, GivesTheSamplesOfJucesEquirippleOversamplerBitForBit)
     const auto left = testsignals::noise (6000, 0.9, 11);
     const auto right = testsignals::sine (1000.0, 48000.0, 6000, 0.7);
 
-    // Block sizes around the lane and chunk widths, single samples, empty blocks,
-    // and a reset in the middle that both must forget their history at.
-    EXPECT_EQ (firstDifference (left, right, { 512 }, 512), -1);
-    EXPECT_EQ (firstDifference (left, right, { 1, 15, 16, 17, 0, 3, 64, 100 }, 128), -1);
-    EXPECT_EQ (firstDifference (left, right, { 33, 7, 512, 250 }, 512, 4096), -1);
+    // On every vector width the CPU runs: block sizes around the lane and chunk
+    // widths, single samples, empty blocks, and a reset in the middle that both must
+    // forget their history at.
+    for (size_t lanes : { 8u, 4u, 2u })
+    {
+        if (HalfBandOversampler().limitVectorWidth (lanes) != lanes)
+            continue;
+
+        EXPECT_EQ (firstDifference (left, right, { 512 }, 512, -1, lanes), -1) << lanes;
+        EXPECT_EQ (firstDifference (left, right, { 1, 15, 16, 17, 0, 3, 64, 100 }, 128, -1, lanes), -1) << lanes;
+        EXPECT_EQ (firstDifference (left, right, { 33, 7, 512, 250 }, 512, 4096, lanes), -1) << lanes;
+    }
 }
 
 TEST (HalfBandOversampler, CarriesNonFiniteSamplesLikeJuces)
