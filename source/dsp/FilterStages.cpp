@@ -15,6 +15,25 @@ void ChannelAudioProcessor::processFilters (juce::dsp::AudioBlock<double> block)
 
     auto* left = block.getChannelPointer (0);
     auto* right = block.getChannelPointer (1);
+    using Stereo = StereoStateVariableFilter::Stereo;
+
+    auto filterSample = [&] (int i)
+    {
+        const auto output = lowPassState.processSample (highPassState.processSample (Stereo { left[i], right[i] }));
+        left[i] = output[0];
+        right[i] = output[1];
+    };
+
+    if (! (hpFreqSmoother.isSmoothing() || hpQSmoother.isSmoothing() || lpFreqSmoother.isSmoothing() || lpQSmoother.isSmoothing()))
+    {
+        highPassState.follow (highPassFilter, processingRate);
+        lowPassState.follow (lowPassFilter, processingRate);
+
+        for (int i = 0; i < numSamples; ++i)
+            filterSample (i);
+
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -28,8 +47,9 @@ void ChannelAudioProcessor::processFilters (juce::dsp::AudioBlock<double> block)
         if (lpQSmoother.isSmoothing())
             lowPassFilter.setResonance (static_cast<double> (lpQSmoother.getNextValue()));
 
-        left[i] = lowPassFilter.processSample (0, highPassFilter.processSample (0, left[i]));
-        right[i] = lowPassFilter.processSample (1, highPassFilter.processSample (1, right[i]));
+        highPassState.follow (highPassFilter, processingRate);
+        lowPassState.follow (lowPassFilter, processingRate);
+        filterSample (i);
     }
 }
 

@@ -113,6 +113,8 @@ void ChannelAudioProcessor::reset()
     returnGain.reset();
     highPassFilter.reset();
     lowPassFilter.reset();
+    highPassState.reset();
+    lowPassState.reset();
 
     for (auto& filter : eqFilters)
         filter.reset();

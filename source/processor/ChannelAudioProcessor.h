@@ -6,6 +6,7 @@
 #include "dsp/HalfBandOversampler.h"
 #include "dsp/MultibandDynamics.h"
 #include "dsp/StereoBiquad.h"
+#include "dsp/StereoStateVariableFilter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -224,6 +225,8 @@ private:
     juce::dsp::Gain<double> returnGain;
     juce::dsp::StateVariableTPTFilter<double> highPassFilter;
     juce::dsp::StateVariableTPTFilter<double> lowPassFilter;
+    StereoStateVariableFilter highPassState; // the filters' samples run through these, with the settings above
+    StereoStateVariableFilter lowPassState;
     std::array<EqFilter, 6> eqFilters;
     std::array<StereoBiquad, 6> eqStates; // the bands' samples run through these, with eqFilters' coefficients
     std::array<EqCoefficientCache, 6> eqCaches;
