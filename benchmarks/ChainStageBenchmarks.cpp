@@ -8,6 +8,7 @@
 #include "AudioCost.h"
 #include "dsp/HalfBandOversampler.h"
 #include "dsp/StereoBiquad.h"
+#include "dsp/StereoStateVariableFilter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,3 +99,63 @@ void ChainStageEqualiserBands (benchmark::State& state)
 BENCHMARK (ChainStageOversamplingRoundTrip)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ChainStageJuceOversamplingRoundTrip)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ChainStageEqualiserBands)->ArgName ("boosted")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+namespace
+{
+/** The high-pass and low-pass filters at their defaults (20 Hz and 20 kHz, Q 0.7) at 96 kHz. */
+template <bool stereoLanes>
+void filters (benchmark::State& state)
+{
+    juce::dsp::StateVariableTPTFilter<double> highPass, lowPass;
+    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    highPass.setCutoffFrequency (20.0);
+    lowPass.setCutoffFrequency (20000.0);
+    highPass.setResonance (0.7);
+    lowPass.setResonance (0.7);
+    highPass.prepare ({ 2 * hostRate, 2 * hostBlock, 2 });
+    lowPass.prepare ({ 2 * hostRate, 2 * hostBlock, 2 });
+    StereoStateVariableFilter highPassState, lowPassState;
+
+    const auto input = stereoNoise (2 * hostBlock);
+    juce::AudioBuffer<double> buffer (2, 2 * hostBlock);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        if constexpr (stereoLanes)
+        {
+            highPassState.follow (highPass, 2 * hostRate);
+            lowPassState.follow (lowPass, 2 * hostRate);
+
+            for (int i = 0; i < 2 * hostBlock; ++i)
+            {
+                const auto y = lowPassState.processSample (highPassState.processSample (StereoStateVariableFilter::Stereo { left[i], right[i] }));
+                left[i] = y[0];
+                right[i] = y[1];
+            }
+        }
+        else
+        {
+            for (int i = 0; i < 2 * hostBlock; ++i)
+            {
+                left[i] = lowPass.processSample (0, highPass.processSample (0, left[i]));
+                right[i] = lowPass.processSample (1, highPass.processSample (1, right[i]));
+            }
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportAudioCost (state, hostBlock / hostRate);
+}
+
+void ChainStageFilters (benchmark::State& state) { filters<true> (state); }
+void ChainStageJuceFilters (benchmark::State& state) { filters<false> (state); }
+} // namespace
+
+BENCHMARK (ChainStageFilters)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ChainStageJuceFilters)->Unit (benchmark::kMicrosecond);
