@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 /** The state of a stereo second-order IIR filter (transposed direct form II) and its
@@ -36,12 +38,8 @@ public:
         const auto* c = coefficients.getRawCoefficients();
         const auto b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
 
-        if (passesUnchanged (b0, b1, b2, a1, a2) && productsFinite (left, numSamples, b1, b2) && productsFinite (right, numSamples, b1, b2))
-        {
-            addZero (left, numSamples);
-            addZero (right, numSamples);
+        if (passesUnchanged (b0, b1, b2, a1, a2) && passUnchanged (left, right, numSamples, std::max (std::abs (b1), std::abs (b2))))
             return;
-        }
 
         const Stereo vb0 { b0, b0 }, vb1 { b1, b1 }, vb2 { b2, b2 }, va1 { a1, a1 }, va2 { a2, a2 };
         auto lv1 = s1, lv2 = s2;
@@ -60,6 +58,11 @@ public:
         s2 = snapToZero (lv2);
     }
 
+    /** If every sample of both channels times the coefficient bound is finite (then so
+        are the state update's products), adds zero to each sample (the flat filter's
+        result) and returns true; otherwise leaves the samples alone and returns false. */
+    static bool passUnchanged (double* left, double* right, size_t numSamples, double coefficientBound) noexcept;
+
 private:
     /** Two doubles, one per channel, in one SSE2 register. */
     using Stereo = double __attribute__ ((vector_size (16)));
@@ -73,36 +76,6 @@ private:
     {
         const Stereo zero {};
         return std::memcmp (&v, &zero, sizeof (v)) == 0;
-    }
-
-    /** Whether every sample and its products with b1 and b2 (the products the state
-        update takes) are finite: p - p is zero for every finite p and NaN otherwise,
-        and the NaNs survive the sums. */
-    static bool productsFinite (const double* samples, size_t numSamples, double b1, double b2) noexcept
-    {
-        const Stereo vb1 { b1, b1 }, vb2 { b2, b2 };
-        Stereo sum {};
-        size_t i = 0;
-
-        for (; i + 2 <= numSamples; i += 2)
-        {
-            Stereo v;
-            std::memcpy (&v, samples + i, sizeof (v));
-            sum += (v * vb1 - v * vb1) + (v * vb2 - v * vb2);
-        }
-
-        auto total = sum[0] + sum[1];
-
-        for (; i < numSamples; ++i)
-            total += (samples[i] * b1 - samples[i] * b1) + (samples[i] * b2 - samples[i] * b2);
-
-        return total == 0.0;
-    }
-
-    static void addZero (double* samples, size_t numSamples) noexcept
-    {
-        for (size_t i = 0; i < numSamples; ++i)
-            samples[i] += 0.0;
     }
 
     /** JUCE's snap: anything within 1e-8 of zero, and NaN, becomes zero. */
