@@ -1,4 +1,5 @@
 #include "dsp/BlockChunks.h"
+#include "dsp/SettledGain.h"
 #include "dsp/SharedConstants.h"
 #include "dsp/TiltDecomposition.h"
 #include "processor/ChannelAudioProcessor.h"
@@ -63,7 +64,6 @@ void ChannelAudioProcessor::processRoad (juce::AudioBuffer<double>& buffer)
     juce::dsp::AudioBlock<double> mainBlock (mainBus);
     juce::dsp::AudioBlock<double> sendBlock (sendBus);
     juce::dsp::AudioBlock<double> returnBlock (returnBuffer);
-    juce::dsp::ProcessContextReplacing<double> mainContext (mainBlock);
 
     // A later host bypass continues from this input without a gap.
     hostBypassDelay.write (mainBlock);
@@ -101,9 +101,9 @@ void ChannelAudioProcessor::processRoad (juce::AudioBuffer<double>& buffer)
         processFxLoop (mainBlock, sendBlock, returnBlock);
 
     volumeGain.setGainLinear (static_cast<double> (volume));
-    volumeGain.process (mainContext);
+    applySettledGain (volumeGain, mainBlock);
     outputGain.setGainLinear (std::exp (static_cast<double> (outputDB) * quenfold::decibelsToLog));
-    outputGain.process (mainContext);
+    applySettledGain (outputGain, mainBlock);
 
     applyPolarity (mainBlock);
 }
