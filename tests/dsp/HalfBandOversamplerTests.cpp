@@ -4,16 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
-/** The same bits, or NaN on both sides (whose payload is not part of the sound). */
-bool sameSample (double a, double b)
-{
-    return std::memcmp (&a, &b, sizeof (a)) == 0 || (std::isnan (a) && std::isnan (b));
-}
-
 /** Runs the same stereo signal through ours and juce::dsp::Oversampling in blocks of
     the given sizes (cycled), with a bend between up and down so that the down filter
     sees content of its own, and returns the index of the first differing sample or -1. */
@@ -74,7 +67,7 @@ long firstDifference (const testsignals::Signal& left,
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
-                if (! sameSample (a.getSample (ch, i), b.getSample (ch, i)))
+                if (! testsignals::sameSample (a.getSample (ch, i), b.getSample (ch, i)))
                     return done + i;
 
         done += n;

@@ -4,18 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace
 {
 using Makers = juce::dsp::IIR::ArrayCoefficients<double>;
 using Coefficients = juce::dsp::IIR::Coefficients<double>;
-
-bool sameSample (double a, double b)
-{
-    return std::memcmp (&a, &b, sizeof (a)) == 0 || (std::isnan (a) && std::isnan (b));
-}
 
 /** One stretch of a run: these coefficients for this many samples, in blocks of blockSize. */
 struct Stretch
@@ -60,7 +54,7 @@ long firstDifference (testsignals::Signal left, testsignals::Signal right, const
     }
 
     for (size_t i = 0; i < done; ++i)
-        if (! sameSample (left[i], expectedLeft[i]) || ! sameSample (right[i], expectedRight[i]))
+        if (! testsignals::sameSample (left[i], expectedLeft[i]) || ! testsignals::sameSample (right[i], expectedRight[i]))
             return static_cast<long> (i);
 
     return -1;

@@ -4,17 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace
 {
 using Type = juce::dsp::StateVariableTPTFilterType;
-
-bool sameSample (double a, double b)
-{
-    return std::memcmp (&a, &b, sizeof (a)) == 0 || (std::isnan (a) && std::isnan (b));
-}
 
 TEST (StereoStateVariableFilter, GivesTheSamplesOfJucesFilterBitForBit)
 {
@@ -51,8 +45,8 @@ TEST (StereoStateVariableFilter, GivesTheSamplesOfJucesFilterBitForBit)
 
                 ours.follow (juces, rate);
                 const auto both = ours.processSample (StereoStateVariableFilter::Stereo { left[i], right[i] });
-                ASSERT_TRUE (sameSample (both[0], juces.processSample (0, left[i]))) << i;
-                ASSERT_TRUE (sameSample (both[1], juces.processSample (1, right[i]))) << i;
+                ASSERT_TRUE (testsignals::sameSample (both[0], juces.processSample (0, left[i]))) << i;
+                ASSERT_TRUE (testsignals::sameSample (both[1], juces.processSample (1, right[i]))) << i;
             }
         }
     }

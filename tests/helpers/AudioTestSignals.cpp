@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace testsignals
@@ -91,6 +92,11 @@ double maxDifferenceDelayed (const Signal& input, const Signal& output, int dela
         largest = std::max (largest, std::abs (output[static_cast<size_t> (i)] - input[static_cast<size_t> (i - delay)]));
 
     return largest;
+}
+
+bool sameSample (double a, double b)
+{
+    return std::memcmp (&a, &b, sizeof (a)) == 0 || (std::isnan (a) && std::isnan (b));
 }
 
 bool allFinite (const Signal& signal)

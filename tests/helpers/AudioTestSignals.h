@@ -30,6 +30,10 @@ double gainAtDB (const Signal& input, const Signal& output, double frequency, do
 /** The largest absolute difference between a[i] and b[i - delay] over the samples both have. */
 double maxDifferenceDelayed (const Signal& input, const Signal& output, int delay, int start = 0);
 
+/** The same bits, or NaN on both sides (a NaN's payload is not part of the sound):
+    what "bit for bit the same output" means for a sample. */
+bool sameSample (double a, double b);
+
 /** True when every sample is a finite number. */
 bool allFinite (const Signal& signal);
 
