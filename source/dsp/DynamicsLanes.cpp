@@ -159,52 +159,114 @@ HWY_INLINE void wStore (D d, const Wide<D, K>& a, double* p)
         hn::StoreU (a.v[k], d, p + k * hn::Lanes (d));
 }
 
-template <class D, size_t K>
-HWY_INLINE Wide<D, K> wLog (D d, const Wide<D, K>& a)
-{
-    // Inputs are floored at 0.0001, so the subnormal handling can go.
-    Wide<D, K> r;
-    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
-        r.v[k] = hn::impl::Log<D, hn::Vec<D>, false> (d, a.v[k]);
-    return r;
-}
-
 #if HWY_TARGET == HWY_AVX3
-// AVX-512 scales by a power of two in one instruction, at any exponent.
-HWY_INLINE hn::Vec512<double> scaleByPowerOfTwo (hn::Vec512<double> v, hn::Vec512<double> n)
+// AVX-512 gives the logarithm and the exponential short chains: the exponent and
+// mantissa come out in one instruction each, a 16-entry table is one two-source
+// permute, and scaling by a power of two is one instruction at any exponent. The
+// polynomials only have to cover a 16th of an octave, so they are short, and
+// Estrin's scheme evaluates them in a few steps. Both stay within a few units in
+// the last place of libm's results over the levels and gains the engine meets.
+using Vec8 = hn::Vec512<double>;
+
+/** 1 / c and -ln(1 / c) for the centres c = 1 + 2i / 33 of the 16 intervals the
+    logarithm splits an octave into; the first centre is 1, so ln(1) is exactly 0
+    and logarithms near 1 keep their relative precision (the upward stage's
+    response is the square root of a gain's logarithm as the gain settles to 1). */
+alignas (64) constexpr double reciprocalCentres[16] = {
+    0x1.0000000000000p+0, 0x1.e2be2be2be2bep-1, 0x1.c8a60dd67c8a6p-1, 0x1.b13b13b13b13bp-1,
+    0x1.9c18f9c18f9c2p-1, 0x1.88ee23b88ee24p-1, 0x1.7777777777777p-1, 0x1.677d46cefa8dap-1,
+    0x1.58d0fac687d63p-1, 0x1.4b4b4b4b4b4b5p-1, 0x1.3ecade304d487p-1, 0x1.3333333333333p-1,
+    0x1.286bca1af286cp-1, 0x1.1e5f75270d045p-1, 0x1.14fbcda3ac10dp-1, 0x1.0c30c30c30c31p-1
+};
+
+alignas (64) constexpr double logCentres[16] = {
+    0.0, 0x1.e20578e8ebd1ap-5, 0x1.d49ff2ca1dd87p-4, 0x1.562073b255055p-3,
+    0x1.bc8c50b8f37c8p-3, 0x1.0f0b909f99a00p-2, 0x1.3d9940e70869cp-2, 0x1.6a209d5d9bf2ap-2,
+    0x1.94ccdcae50c33p-2, 0x1.bdc4053da4170p-2, 0x1.e527b9a641ecep-2, 0x1.058aefa811452p-1,
+    0x1.17d493a15ef83p-1, 0x1.297cbfae26882p-1, 0x1.3a8e3853c7d22p-1, 0x1.4b12b73c1dd95p-1
+};
+
+/** 2^(j / 16). */
+alignas (64) constexpr double sixteenthPowersOfTwo[16] = {
+    0x1.0000000000000p+0, 0x1.0b5586cf9890fp+0, 0x1.172b83c7d517bp+0, 0x1.2387a6e756238p+0,
+    0x1.306fe0a31b715p+0, 0x1.3dea64c123422p+0, 0x1.4bfdad5362a27p+0, 0x1.5ab07dd485429p+0,
+    0x1.6a09e667f3bcdp+0, 0x1.7a11473eb0187p+0, 0x1.8ace5422aa0dbp+0, 0x1.9c49182a3f090p+0,
+    0x1.ae89f995ad3adp+0, 0x1.c199bdd85529cp+0, 0x1.d5818dcfba487p+0, 0x1.ea4afa2a490dap+0
+};
+
+/** table[index & 15] per lane: the low four bits of each 64-bit index pick the entry. */
+HWY_INLINE __m512d lookUp (const double* table, __m512i index)
 {
-    return hn::Vec512<double> { _mm512_scalef_pd (v.raw, n.raw) };
+    return _mm512_permutex2var_pd (_mm512_load_pd (table), index, _mm512_load_pd (table + 8));
 }
 
-HWY_INLINE hn::Vec256<double> scaleByPowerOfTwo (hn::Vec256<double> v, hn::Vec256<double> n)
+HWY_INLINE __m512d fma8 (__m512d a, __m512d b, __m512d c) { return _mm512_fmadd_pd (a, b, c); }
+HWY_INLINE __m512d set8 (double v) { return _mm512_set1_pd (v); }
+
+/** ln(x) for positive normal x. With y = 33x / 32 = 2^e * (1 + i/16 + ...), x / 2^e
+    lies within 1/33 of the centre of interval i (y only picks the interval, so its
+    rounding does not matter); ln(1 + r) by its series to r^8 (the first term left
+    out is below 3e-15). */
+HWY_INLINE Vec8 logarithm (hn::Full512<double>, Vec8 x)
 {
-    return hn::Vec256<double> { _mm256_scalef_pd (v.raw, n.raw) };
+    const auto y = _mm512_mul_pd (x.raw, set8 (33.0 / 32.0));
+    const auto e = _mm512_getexp_pd (y);
+    const auto index = _mm512_srli_epi64 (_mm512_castpd_si512 (y), 48);
+    const auto m = _mm512_scalef_pd (x.raw, _mm512_sub_pd (_mm512_setzero_pd(), e));
+    const auto r = _mm512_fmsub_pd (m, lookUp (reciprocalCentres, index), set8 (1.0));
+    const auto base = fma8 (e, set8 (0x1.62e42fefa39efp-1), lookUp (logCentres, index));
+
+    const auto r2 = _mm512_mul_pd (r, r);
+    const auto r4 = _mm512_mul_pd (r2, r2);
+    const auto a = fma8 (set8 (1.0 / 3.0), r, set8 (-0.5));
+    const auto b = fma8 (set8 (1.0 / 5.0), r, set8 (-0.25));
+    const auto c = fma8 (set8 (-1.0 / 8.0), r2, fma8 (set8 (1.0 / 7.0), r, set8 (-1.0 / 6.0)));
+    const auto q = fma8 (c, r4, fma8 (b, r2, a));
+    return Vec8 { _mm512_add_pd (base, fma8 (q, r2, r)) };
 }
 
-template <size_t N>
-HWY_INLINE hn::Vec128<double, N> scaleByPowerOfTwo (hn::Vec128<double, N> v, hn::Vec128<double, N> n)
+/** e^x: x = (k + f) ln2 / 16 with k an integer and |f| <= 1/2, so e^x =
+    2^floor(k / 16) * 2^((k & 15) / 16) * e^r with |r| <= ln2 / 32; e^r by its series
+    to r^6 (the first term left out is below 5e-16). Adding 1.5 * 2^52 rounds k into
+    the low bits of the mantissa, where the table lookup finds k & 15 directly. */
+HWY_INLINE Vec8 exponential (hn::Full512<double>, Vec8 x)
 {
-    return hn::Vec128<double, N> { _mm_scalef_pd (v.raw, n.raw) };
-}
+    const auto shifter = set8 (0x1.8p52);
+    const auto t = fma8 (x.raw, set8 (0x1.71547652b82fep+4), shifter);
+    const auto k = _mm512_sub_pd (t, shifter);
+    const auto r = _mm512_fnmadd_pd (k, set8 (0x1.62e42fefa39efp-5), x.raw);
+    const auto power = lookUp (sixteenthPowersOfTwo, _mm512_castpd_si512 (t));
 
-/** e^x as Highway's Exp computes it (the same reduction and polynomial), with the
-    rounding and the final scaling by 2^n each done by one instruction: a shorter chain. */
-template <class D>
-HWY_INLINE hn::Vec<D> exponential (D d, hn::Vec<D> x)
-{
-    const auto n = hn::Round (hn::Mul (x, hn::Set (d, 1.442695040888963407359924681)));
-    auto r = hn::MulAdd (n, hn::Set (d, -0.6931471805596629565116018), x);
-    r = hn::MulAdd (n, hn::Set (d, -0.28235290563031577122588448175e-12), r);
-    const auto poly = hn::Add (hn::impl::ExpImpl<double>().ExpPoly (d, r), hn::Set (d, 1.0));
-    return scaleByPowerOfTwo (poly, n);
+    const auto r2 = _mm512_mul_pd (r, r);
+    const auto a = fma8 (set8 (1.0 / 6.0), r, set8 (0.5));
+    const auto b = fma8 (set8 (1.0 / 720.0), r2, fma8 (set8 (1.0 / 120.0), r, set8 (1.0 / 24.0)));
+    const auto q = fma8 (b, r2, a);
+    const auto y = fma8 (_mm512_mul_pd (power, r2), q, fma8 (power, r, power));
+    return Vec8 { _mm512_scalef_pd (y, _mm512_mul_pd (k, set8 (1.0 / 16.0))) };
 }
 #else
+template <class D>
+HWY_INLINE hn::Vec<D> logarithm (D d, hn::Vec<D> x)
+{
+    // Inputs are floored at 0.0001, so the subnormal handling can go.
+    return hn::impl::Log<D, hn::Vec<D>, false> (d, x);
+}
+
 template <class D>
 HWY_INLINE hn::Vec<D> exponential (D d, hn::Vec<D> x)
 {
     return hn::Exp (d, x);
 }
 #endif
+
+template <class D, size_t K>
+HWY_INLINE Wide<D, K> wLog (D d, const Wide<D, K>& a)
+{
+    Wide<D, K> r;
+    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
+        r.v[k] = logarithm (d, a.v[k]);
+    return r;
+}
 
 template <class D, size_t K>
 HWY_INLINE Wide<D, K> wExp (D d, const Wide<D, K>& a)
@@ -387,9 +449,10 @@ HWY_INLINE void stepUnits (const Rows<D, K>& row, size_t sample, const SetFlags&
                                                              lanes.highDetection, lanes.highRestore);
 
     const auto level = wMulAdd (hi, response, wMul (lo, wSub (one, response)));
-    const auto levelDB = wMul (toDecibels, wLog (d, wMax (levelFloor, level)));
-    const auto effectiveThreshold = wNegMulAdd (newSag, row (Lanes::thresholdShift), row (Lanes::threshold));
-    const auto over = wSub (levelDB, effectiveThreshold);
+    // The gain computer works in natural-log units (the rows hold threshold and knee
+    // converted), which spares a multiplication on either side of it.
+    const auto effectiveThreshold = wNegMulAdd (newSag, row (Lanes::logThresholdShift), row (Lanes::logThreshold));
+    const auto over = wSub (wLog (d, wMax (levelFloor, level)), effectiveThreshold);
 
     // Vari-mu: the ratio grows towards variMu times itself as the gain change grows.
     auto s = row (Lanes::slope);
@@ -402,14 +465,14 @@ HWY_INLINE void stepUnits (const Rows<D, K>& row, size_t sample, const SetFlags&
 
     // The upward knee is the downward one mirrored: gain(over) = -downwardGain(-over).
     const auto modeSign = row (Lanes::modeSign);
-    const auto halfKnee = row (Lanes::halfKnee);
+    const auto halfKnee = row (Lanes::logHalfKnee);
     const auto o = wMul (over, modeSign);
     const auto inKnee = wAdd (o, halfKnee);
-    const auto kneeGain = wMul (wMul (wNeg (wMul (s, inKnee)), inKnee), row (Lanes::kneeFactor));
+    const auto kneeGain = wMul (wMul (wNeg (wMul (s, inKnee)), inKnee), row (Lanes::logKneeFactor));
     const auto aboveGain = wSelect (wGt (o, halfKnee), wNeg (wMul (s, o)), kneeGain);
-    const auto gainDB = wMul (wSelect (wLt (o, wNeg (halfKnee)), zero, aboveGain), modeSign);
+    const auto logGain = wMul (wSelect (wLt (o, wNeg (halfKnee)), zero, aboveGain), modeSign);
 
-    const auto target = wSelect (wEq (gainDB, zero), one, wExp (d, wMul (gainDB, wSet<D, K> (d, decibelsToLog))));
+    const auto target = wSelect (wEq (logGain, zero), one, wExp (d, logGain));
     const auto newGain = wMulAdd (wSub (gain, target), row (Lanes::smoothCoefficient), target);
 
     wStore (d, newGain, lanes.gainOutput[sample] + row.lane);

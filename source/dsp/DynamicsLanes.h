@@ -66,8 +66,9 @@ public:
         sag,
         sagCoefficient,
         smoothCoefficient,
-        threshold,
-        thresholdShift,  // thresholdDB / 3 times the sag direction
+        // The gain computer's settings in natural-log units: dB times ln(10) / 20.
+        logThreshold,
+        logThresholdShift, // threshold / 3 times the sag direction
         modeSign,        // +1 downward, -1 upward: mirrors the upward knee onto the downward one
         isUpward,        // 1 or 0
         upwardRange,     // thresholdDB + 80
@@ -76,8 +77,8 @@ public:
         slope,
         variMuMinusOne,
         usesVariMu,      // 1 when ratio != -1 and variMu != 1
-        halfKnee,
-        kneeFactor,
+        logHalfKnee,
+        logKneeFactor,     // 1 / (2 knee): divided by the same conversion
         isFrozenWhenParallelOff, // 1 for the parallel negators
         numRows
     };

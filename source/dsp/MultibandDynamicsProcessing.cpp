@@ -77,9 +77,9 @@ void gatherUnit (DynamicsLanes& lanes, int lane, const DynamicsUnit& unit, int c
     set (DynamicsLanes::sag, state.sag);
     set (DynamicsLanes::sagCoefficient, unit.getSagCoefficient());
     set (DynamicsLanes::smoothCoefficient, unit.getSmoothCoefficient());
-    set (DynamicsLanes::threshold, unit.getThreshold());
-    // direction is +1 or -1, so this product is exact whichever way it is grouped.
-    set (DynamicsLanes::thresholdShift, unit.getThresholdThird() * unit.direction);
+    set (DynamicsLanes::logThreshold, unit.getThreshold() * quenfold::decibelsToLog);
+    // direction is +1 or -1, so it changes no rounding.
+    set (DynamicsLanes::logThresholdShift, unit.getThresholdThird() * unit.direction * quenfold::decibelsToLog);
     set (DynamicsLanes::modeSign, upward ? -1.0 : 1.0);
     flag (DynamicsLanes::isUpward, upward);
     set (DynamicsLanes::upwardRange, unit.getThreshold() + 80.0);
@@ -88,8 +88,8 @@ void gatherUnit (DynamicsLanes& lanes, int lane, const DynamicsUnit& unit, int c
     set (DynamicsLanes::slope, unit.getSlope());
     set (DynamicsLanes::variMuMinusOne, unit.variMu - 1.0);
     flag (DynamicsLanes::usesVariMu, ratio != -1.0 && unit.variMu != 1.0);
-    set (DynamicsLanes::halfKnee, unit.getHalfKnee());
-    set (DynamicsLanes::kneeFactor, unit.getKneeFactor());
+    set (DynamicsLanes::logHalfKnee, unit.getHalfKnee() * quenfold::decibelsToLog);
+    set (DynamicsLanes::logKneeFactor, unit.getKneeFactor() * quenfold::logToDecibels);
     flag (DynamicsLanes::isFrozenWhenParallelOff, isParallel);
 }
 } // namespace
