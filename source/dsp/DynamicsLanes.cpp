@@ -396,6 +396,38 @@ HWY_INLINE Wide<D, K> follow (const Rows<D, K>& row, const WideMask<D, K>& froze
     return applyPower (newL, restore, one);
 }
 
+/** The powers as the lanes hold them, read at run time. */
+struct LanePowers
+{
+    static const Lanes::PowerSteps& lowDetection (const Lanes& l) { return l.lowDetection; }
+    static const Lanes::PowerSteps& highDetection (const Lanes& l) { return l.highDetection; }
+    static const Lanes::PowerSteps& lowRestore (const Lanes& l) { return l.lowRestore; }
+    static const Lanes::PowerSteps& highRestore (const Lanes& l) { return l.highRestore; }
+    static const Lanes::PowerSteps& response (const Lanes& l) { return l.responsePower; }
+};
+
+/** The default powers (detection 0.5 and 4, response 0.5) fixed at compile time, so
+    that their square roots and multiplications are laid out straight. */
+struct DefaultPowers
+{
+    static constexpr Lanes::PowerSteps lowDetection (const Lanes&) { return { 1, 0, false }; }
+    static constexpr Lanes::PowerSteps highDetection (const Lanes&) { return { 0, 3, false }; }
+    static constexpr Lanes::PowerSteps lowRestore (const Lanes&) { return { 0, 1, false }; }
+    static constexpr Lanes::PowerSteps highRestore (const Lanes&) { return { 2, 0, false }; }
+    static constexpr Lanes::PowerSteps response (const Lanes&) { return { 1, 0, false }; }
+
+    static bool matches (const Lanes& l)
+    {
+        const auto same = [] (const Lanes::PowerSteps& a, const Lanes::PowerSteps& b) {
+            return a.squareRoots == b.squareRoots && a.multiplications == b.multiplications
+                   && a.isConstantOne == b.isConstantOne;
+        };
+        return same (l.lowDetection, lowDetection (l)) && same (l.highDetection, highDetection (l))
+               && same (l.lowRestore, lowRestore (l)) && same (l.highRestore, highRestore (l))
+               && same (l.responsePower, response (l));
+    }
+};
+
 /** What a set of lanes needs beyond the downward path. */
 struct SetFlags
 {
@@ -405,9 +437,11 @@ struct SetFlags
     bool parallel = false;
 };
 
-/** One sample of the gain units of K vectors of lanes. */
-template <bool freeze, class D, size_t K>
-HWY_INLINE void stepUnits (const Rows<D, K>& row, size_t sample, const SetFlags& flags)
+/** One sample of the gain units of K vectors of lanes; takes and returns their gains,
+    which stay in registers from one sample to the next (the gain ends each sample's
+    chain and starts the next one's, so a trip through memory would lengthen it). */
+template <bool freeze, class Powers, class D, size_t K>
+HWY_INLINE Wide<D, K> stepUnits (const Rows<D, K>& row, size_t sample, const SetFlags& flags, const Wide<D, K>& gain)
 {
     using W = Wide<D, K>;
     const auto d = row.d;
@@ -422,7 +456,6 @@ HWY_INLINE void stepUnits (const Rows<D, K>& row, size_t sample, const SetFlags&
     if constexpr (freeze)
         frozen = wNe (row (Lanes::isFrozenWhenParallelOff), zero);
 
-    const auto gain = row (Lanes::gain);
     const auto sag = row (Lanes::sag);
 
     // The present gain change as a fraction of the most the stage gives.
@@ -438,15 +471,15 @@ HWY_INLINE void stepUnits (const Rows<D, K>& row, size_t sample, const SetFlags&
         r = wSelect (wNe (row (Lanes::isUpward), zero), wMin (wDiv (boostDB, largest), one), r);
     }
 
-    const auto response = applyPower (r, lanes.responsePower, one);
+    const auto response = applyPower (r, Powers::response (lanes), one);
     const auto newSag = wMulAdd (wSub (sag, response), row (Lanes::sagCoefficient), response);
     const auto inverseOnePlusSag = wDiv (one, wAdd (one, newSag));
 
     const auto side = wLoad<D, K> (d, lanes.sideInput[sample] + row.lane);
     const auto lo = follow<Lanes::lowFollowerBase, freeze> (row, frozen, side, response, inverseOnePlusSag,
-                                                            lanes.lowDetection, lanes.lowRestore);
+                                                            Powers::lowDetection (lanes), Powers::lowRestore (lanes));
     const auto hi = follow<Lanes::highFollowerBase, freeze> (row, frozen, side, response, inverseOnePlusSag,
-                                                             lanes.highDetection, lanes.highRestore);
+                                                             Powers::highDetection (lanes), Powers::highRestore (lanes));
 
     const auto level = wMulAdd (hi, response, wMul (lo, wSub (one, response)));
     // The gain computer works in natural-log units (the rows hold threshold and knee
@@ -476,13 +509,13 @@ HWY_INLINE void stepUnits (const Rows<D, K>& row, size_t sample, const SetFlags&
     const auto newGain = wMulAdd (wSub (gain, target), row (Lanes::smoothCoefficient), target);
 
     wStore (d, newGain, lanes.gainOutput[sample] + row.lane);
-    row.store (Lanes::gain, keep<freeze> (frozen, gain, newGain));
     row.store (Lanes::slopeState, keep<freeze> (frozen, row (Lanes::slopeState), s));
     row.store (Lanes::sag, keep<freeze> (frozen, sag, newSag));
+    return keep<freeze> (frozen, gain, newGain);
 }
 
 /** Runs K vectors of lanes from `lane` on through numSamples samples. */
-template <class D, size_t K>
+template <class Powers, class D, size_t K>
 HWY_NOINLINE void processSet (D d, Lanes& lanes, size_t lane, int numSamples)
 {
     SetFlags flags;
@@ -496,17 +529,21 @@ HWY_NOINLINE void processSet (D d, Lanes& lanes, size_t lane, int numSamples)
     }
 
     const Rows<D, K> row { d, lanes, lane };
+    auto gain = row (Lanes::gain);
 
     for (size_t sample = 0; sample < static_cast<size_t> (numSamples); ++sample)
     {
         if (flags.parallel && lanes.parallelOff[sample])
-            stepUnits<true> (row, sample, flags);
+            gain = stepUnits<true, Powers> (row, sample, flags, gain);
         else
-            stepUnits<false> (row, sample, flags);
+            gain = stepUnits<false, Powers> (row, sample, flags, gain);
     }
+
+    row.store (Lanes::gain, gain);
 }
 
-void processLanes (Lanes& lanes, int numSamples)
+template <class Powers>
+void processSets (Lanes& lanes, int numSamples)
 {
     // The vectors of a set run side by side; up to four at a time (more would add
     // little and make the code, compiled once per count, much larger).
@@ -524,15 +561,23 @@ void processLanes (Lanes& lanes, int numSamples)
 
         switch (count)
         {
-            case 1: processSet<DT, 1> (d, lanes, lane, numSamples); break;
-            case 2: processSet<DT, 2> (d, lanes, lane, numSamples); break;
-            case 3: processSet<DT, 3> (d, lanes, lane, numSamples); break;
-            default: processSet<DT, 4> (d, lanes, lane, numSamples); break;
+            case 1: processSet<Powers, DT, 1> (d, lanes, lane, numSamples); break;
+            case 2: processSet<Powers, DT, 2> (d, lanes, lane, numSamples); break;
+            case 3: processSet<Powers, DT, 3> (d, lanes, lane, numSamples); break;
+            default: processSet<Powers, DT, 4> (d, lanes, lane, numSamples); break;
         }
 
         vectors -= count;
         lane += count * width;
     }
+}
+
+void processLanes (Lanes& lanes, int numSamples)
+{
+    if (DefaultPowers::matches (lanes))
+        processSets<DefaultPowers> (lanes, numSamples);
+    else
+        processSets<LanePowers> (lanes, numSamples);
 }
 
 } // namespace HWY_NAMESPACE
