@@ -277,6 +277,35 @@ HWY_INLINE Wide<D, K> wExp (D d, const Wide<D, K>& a)
     return r;
 }
 
+#if HWY_TARGET == HWY_AVX3
+/** 1 / x from the 14-bit estimate: one third-order step (42 bits), then one Newton
+    step. It keeps the divider free for the divisions and square roots on the chain. */
+HWY_INLINE Vec8 reciprocal (hn::Full512<double>, Vec8 x)
+{
+    const auto one = set8 (1.0);
+    auto r = _mm512_rcp14_pd (x.raw);
+    auto e = _mm512_fnmadd_pd (x.raw, r, one);
+    r = fma8 (r, fma8 (e, e, e), r);
+    e = _mm512_fnmadd_pd (x.raw, r, one);
+    return Vec8 { fma8 (r, e, r) };
+}
+#else
+template <class D>
+HWY_INLINE hn::Vec<D> reciprocal (D d, hn::Vec<D> x)
+{
+    return hn::Div (hn::Set (d, 1.0), x);
+}
+#endif
+
+template <class D, size_t K>
+HWY_INLINE Wide<D, K> wReciprocal (D d, const Wide<D, K>& a)
+{
+    Wide<D, K> r;
+    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
+        r.v[k] = reciprocal (d, a.v[k]);
+    return r;
+}
+
 template <class D, size_t K>
 HWY_INLINE Wide<D, K> applyPower (Wide<D, K> x, const Lanes::PowerSteps& steps, const Wide<D, K>& one)
 {
@@ -349,7 +378,7 @@ HWY_INLINE Wide<D, K> follow (const Rows<D, K>& row, const WideMask<D, K>& froze
     const auto A = row (base + Lanes::attackState);
     const auto F = row (base + Lanes::fastEnvelope);
 
-    const auto inverseE = wDiv (one, wMax (floor, E));
+    const auto inverseE = wReciprocal (d, wMax (floor, E));
 
     const auto offset = wMulAdd (row (base + Lanes::offsetSpan), response, row (base + Lanes::lowOffset));
     const auto signedOffset = wSelect (wGt (x, zero), offset, wNeg (offset));
