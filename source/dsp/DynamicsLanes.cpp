@@ -97,6 +97,7 @@ QUENFOLD_WIDE_BINARY (wMul, Wide, v, hn::Mul)
 QUENFOLD_WIDE_BINARY (wDiv, Wide, v, hn::Div)
 QUENFOLD_WIDE_BINARY (wMin, Wide, v, hn::Min)
 QUENFOLD_WIDE_BINARY (wMax, Wide, v, hn::Max)
+QUENFOLD_WIDE_BINARY (wXor, Wide, v, hn::Xor)
 QUENFOLD_WIDE_BINARY (wGt, WideMask, m, hn::Gt)
 QUENFOLD_WIDE_BINARY (wLt, WideMask, m, hn::Lt)
 QUENFOLD_WIDE_BINARY (wEq, WideMask, m, hn::Eq)
@@ -149,6 +150,24 @@ HWY_INLINE Wide<D, K> wLoad (D d, const double* p)
     Wide<D, K> r;
     QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
         r.v[k] = hn::LoadU (d, p + k * hn::Lanes (d));
+    return r;
+}
+
+/** Each lane's side chain: slots[index[lane]]. */
+template <class D, size_t K>
+HWY_INLINE Wide<D, K> wPickSide (D d, const double* slots, const std::int64_t* index)
+{
+    Wide<D, K> r;
+#if HWY_TARGET == HWY_AVX3
+    // The eight slots fill one vector: one permute per vector.
+    const auto table = hn::Load (d, slots);
+    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
+        r.v[k] = hn::TableLookupLanes (table, hn::SetTableIndices (d, index + k * hn::Lanes (d)));
+#else
+    const hn::RebindToSigned<D> di;
+    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
+        r.v[k] = hn::GatherIndex (d, slots, hn::LoadU (di, index + k * hn::Lanes (d)));
+#endif
     return r;
 }
 
@@ -361,8 +380,8 @@ struct Rows
     That leaves one division on the chain from one sample to the next; the
     reciprocals of e and of 1 + sag come from values known earlier. */
 template <int base, bool freeze, class D, size_t K>
-HWY_INLINE Wide<D, K> follow (const Rows<D, K>& row, const WideMask<D, K>& frozen, const Wide<D, K>& x,
-                              const Wide<D, K>& response, const Wide<D, K>& inverseOnePlusSag,
+HWY_INLINE Wide<D, K> follow (const Rows<D, K>& row, const WideMask<D, K>& frozen, const Wide<D, K>& absX,
+                              const Wide<D, K>& signOfX, const Wide<D, K>& response, const Wide<D, K>& inverseOnePlusSag,
                               const Lanes::PowerSteps& detection, const Lanes::PowerSteps& restore)
 {
     const auto d = row.d;
@@ -381,23 +400,26 @@ HWY_INLINE Wide<D, K> follow (const Rows<D, K>& row, const WideMask<D, K>& froze
     const auto inverseE = wReciprocal (d, wMax (floor, E));
 
     const auto offset = wMulAdd (row (base + Lanes::offsetSpan), response, row (base + Lanes::lowOffset));
-    const auto signedOffset = wSelect (wGt (x, zero), offset, wNeg (offset));
-    const auto v = applyPower (wMul (wAdd (signedOffset, one), wAbs (x)), detection, one);
+    // (1 + offset) |x| for a positive x, (1 - offset) |x| otherwise (at 0 either is 0).
+    // The sum comes first: with an offset near 1 the difference keeps its precision.
+    const auto v = applyPower (wMul (wAdd (wXor (offset, signOfX), one), absX), detection, one);
 
     const auto newF = wMulAdd (wSub (F, v), row (base + Lanes::transientCoefficient), v);
     const auto newA = wMax (floor, wMulAdd (wSub (A, v), row (base + Lanes::attackCoefficient), v));
 
     const auto adaptMinimum = row (base + Lanes::adaptMinimum);
     const auto adaptMaximum = row (base + Lanes::adaptMaximum);
-    const auto inverseRatio = wClamp (wMax (floor, wDiv (v, newA)), adaptMinimum, adaptMaximum);
+    const auto inverseRatio = wClamp (wDiv (v, newA), row (base + Lanes::ratioFloor), adaptMaximum);
 
+    // A jump of the fast envelope away from E speeds up the side it moves to: by
+    // growth = |newF - E| / e + 1 (which is 1 when newF equals E).
     const auto rising = wGt (newF, E);
-    const auto growth = wMulAdd (wAbs (wSub (newF, E)), inverseE, one);
-    const auto inverseRise = wSelect (rising, growth, one);
-    const auto inverseFall = wSelect (wGt (E, newF), growth, one);
+    const auto grown = wMul (inverseRatio, wMulAdd (wAbs (wSub (newF, E)), inverseE, one));
+    const auto attackPart = wClamp (wSelect (rising, grown, inverseRatio), adaptMinimum, adaptMaximum);
+    const auto releasePart = wClamp (wSelect (rising, inverseRatio, grown), adaptMinimum, adaptMaximum);
 
-    const auto inverseAttackScale = wMul (inverseOnePlusSag, wClamp (wMul (inverseRatio, inverseRise), adaptMinimum, adaptMaximum));
-    const auto inverseReleaseScale = wMul (inverseOnePlusSag, wClamp (wMul (inverseRatio, inverseFall), adaptMinimum, adaptMaximum));
+    const auto inverseAttackScale = wMul (inverseOnePlusSag, attackPart);
+    const auto inverseReleaseScale = wMul (inverseOnePlusSag, releasePart);
 
     const auto aC = wClamp (wMulAdd (row (base + Lanes::attackCoefficientMinusOne), inverseAttackScale, one), floor, poleCeiling);
     const auto rC = wClamp (wMulAdd (row (base + Lanes::releaseCoefficientMinusOne), inverseReleaseScale, one), floor, poleCeiling);
@@ -504,10 +526,12 @@ HWY_INLINE Wide<D, K> stepUnits (const Rows<D, K>& row, size_t sample, const Set
     const auto newSag = wMulAdd (wSub (sag, response), row (Lanes::sagCoefficient), response);
     const auto inverseOnePlusSag = wDiv (one, wAdd (one, newSag));
 
-    const auto side = wLoad<D, K> (d, lanes.sideInput[sample] + row.lane);
-    const auto lo = follow<Lanes::lowFollowerBase, freeze> (row, frozen, side, response, inverseOnePlusSag,
+    const auto side = wPickSide<D, K> (d, lanes.sideChains[sample], lanes.sideChainOf + row.lane);
+    const auto absSide = wAbs (side);
+    const auto signOfSide = wXor (side, absSide);
+    const auto lo = follow<Lanes::lowFollowerBase, freeze> (row, frozen, absSide, signOfSide, response, inverseOnePlusSag,
                                                             Powers::lowDetection (lanes), Powers::lowRestore (lanes));
-    const auto hi = follow<Lanes::highFollowerBase, freeze> (row, frozen, side, response, inverseOnePlusSag,
+    const auto hi = follow<Lanes::highFollowerBase, freeze> (row, frozen, absSide, signOfSide, response, inverseOnePlusSag,
                                                              Powers::highDetection (lanes), Powers::highRestore (lanes));
 
     const auto level = wMulAdd (hi, response, wMul (lo, wSub (one, response)));
@@ -526,13 +550,15 @@ HWY_INLINE Wide<D, K> stepUnits (const Rows<D, K>& row, size_t sample, const Set
     }
 
     // The upward knee is the downward one mirrored: gain(over) = -downwardGain(-over).
+    // Sets without an upward stage skip the mirroring.
     const auto modeSign = row (Lanes::modeSign);
     const auto halfKnee = row (Lanes::logHalfKnee);
-    const auto o = wMul (over, modeSign);
+    const auto o = flags.upward ? wMul (over, modeSign) : over;
     const auto inKnee = wAdd (o, halfKnee);
-    const auto kneeGain = wMul (wMul (wNeg (wMul (s, inKnee)), inKnee), row (Lanes::logKneeFactor));
-    const auto aboveGain = wSelect (wGt (o, halfKnee), wNeg (wMul (s, o)), kneeGain);
-    const auto logGain = wMul (wSelect (wLt (o, wNeg (halfKnee)), zero, aboveGain), modeSign);
+    const auto kneeGain = wMul (wMul (s, inKnee), wMul (inKnee, row (Lanes::negativeLogKneeFactor)));
+    const auto aboveGain = wSelect (wGt (o, halfKnee), wNegMulAdd (s, o, zero), kneeGain);
+    const auto downwardGain = wSelect (wLt (inKnee, zero), zero, aboveGain);
+    const auto logGain = flags.upward ? wMul (downwardGain, modeSign) : downwardGain;
 
     const auto target = wSelect (wEq (logGain, zero), one, wExp (d, logGain));
     const auto newGain = wMulAdd (wSub (gain, target), row (Lanes::smoothCoefficient), target);
@@ -658,8 +684,10 @@ DynamicsLanes::DynamicsLanes()
     for (auto& r : rows)
         std::fill (std::begin (r), std::end (r), 0.0);
 
-    for (auto& r : sideInput)
+    for (auto& r : sideChains)
         std::fill (std::begin (r), std::end (r), 0.0);
+
+    std::fill (std::begin (sideChainOf), std::end (sideChainOf), std::int64_t { 0 });
 
     for (auto& r : gainOutput)
         std::fill (std::begin (r), std::end (r), 1.0);
@@ -770,6 +798,8 @@ void DynamicsLanes::fillPadding() noexcept
 
     for (auto& r : rows)
         std::fill (r + numLanes, r + maxLanes, r[0]);
+
+    std::fill (sideChainOf + numLanes, sideChainOf + maxLanes, sideChainOf[0]);
 }
 
 #endif // HWY_ONCE

@@ -51,6 +51,7 @@ public:
         negativeReleaseSlewLimit,
         adaptMinimum,
         adaptMaximum,
+        ratioFloor, // max(0.000001, adaptMinimum): the floor and the clamp of the ratio in one
         lowOffset,
         offsetSpan, // highOffset - lowOffset
         followerRows
@@ -78,7 +79,7 @@ public:
         variMuMinusOne,
         usesVariMu,      // 1 when ratio != -1 and variMu != 1
         logHalfKnee,
-        logKneeFactor,     // 1 / (2 knee): divided by the same conversion
+        negativeLogKneeFactor, // -1 / (2 knee): divided by the same conversion
         isFrozenWhenParallelOff, // 1 for the parallel negators
         numRows
     };
@@ -117,14 +118,18 @@ public:
     void setTarget (Target target) noexcept;
     Target getTarget() const noexcept { return target; }
 
-    /** Advances every lane by numSamples samples (at most maxSamples): reads sideInput,
+    /** Advances every lane by numSamples samples (at most maxSamples): reads sideChains,
         writes gainOutput and updates the state rows. While parallelOff[i] is true the
         lanes marked isFrozenWhenParallelOff keep their state through sample i. */
     void process (int numSamples) noexcept;
 
     //==============================================================================
     alignas (64) double rows[numRows][stride];
-    alignas (64) double sideInput[maxSamples][stride];
+    /** The side chains of each sample, one slot per band and channel (band * 2 + channel);
+        each lane reads the slot sideChainOf names. */
+    static constexpr int sideChainSlots = 8;
+    alignas (64) double sideChains[maxSamples][sideChainSlots];
+    alignas (64) std::int64_t sideChainOf[stride];
     alignas (64) double gainOutput[maxSamples][stride];
     bool parallelOff[maxSamples];
 

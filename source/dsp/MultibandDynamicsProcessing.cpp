@@ -49,6 +49,7 @@ void gatherFollower (DynamicsLanes& lanes, int base, int lane, const EnvelopeFol
     set (DynamicsLanes::negativeReleaseSlewLimit, -follower.getReleaseSlewLimit());
     set (DynamicsLanes::adaptMinimum, follower.getAdaptMinimum());
     set (DynamicsLanes::adaptMaximum, follower.getAdaptMaximum());
+    set (DynamicsLanes::ratioFloor, std::max (0.000001, follower.getAdaptMinimum()));
     set (DynamicsLanes::lowOffset, follower.lowOffset);
     set (DynamicsLanes::offsetSpan, follower.highOffset - follower.lowOffset);
 }
@@ -89,7 +90,7 @@ void gatherUnit (DynamicsLanes& lanes, int lane, const DynamicsUnit& unit, int c
     set (DynamicsLanes::variMuMinusOne, unit.variMu - 1.0);
     flag (DynamicsLanes::usesVariMu, ratio != -1.0 && unit.variMu != 1.0);
     set (DynamicsLanes::logHalfKnee, unit.getHalfKnee() * quenfold::decibelsToLog);
-    set (DynamicsLanes::logKneeFactor, unit.getKneeFactor() * quenfold::logToDecibels);
+    set (DynamicsLanes::negativeLogKneeFactor, -unit.getKneeFactor() * quenfold::logToDecibels);
     flag (DynamicsLanes::isFrozenWhenParallelOff, isParallel);
 }
 } // namespace
@@ -256,12 +257,9 @@ void MultibandDynamics::processChunk (double* left, double* right, const SampleC
         splitScratch[i] = splitSample (left[i], right[i]);
         const auto side = linkSideChains (splitScratch[i]);
 
-        for (int lane = 0; lane < lanes.numLanes; ++lane)
-        {
-            const auto& source = laneSources[static_cast<size_t> (lane)];
-            const auto ch = static_cast<size_t> (source.channel);
-            lanes.sideInput[i][lane] = gainScratch[i][source.band].drive * side[source.band][ch];
-        }
+        for (size_t b = 0; b < 3; ++b)
+            for (size_t ch = 0; ch < 2; ++ch)
+                lanes.sideChains[i][b * 2 + ch] = gainScratch[i][b].drive * side[b][ch];
     }
 
     lanes.process (numSamples);
@@ -342,6 +340,7 @@ bool MultibandDynamics::gatherLanes (bool parallelRuns) noexcept
             {
                 laneOf[b][static_cast<size_t> (c)][u] = numLanes;
                 laneSources[static_cast<size_t> (numLanes)] = { b, u, c };
+                lanes.sideChainOf[numLanes] = static_cast<std::int64_t> (b * 2) + c;
                 gatherUnit (lanes, numLanes, unit, c, u == parallelNegator);
                 ++numLanes;
             }
