@@ -56,9 +56,10 @@ public:
 
     /** The band's output from the serial chain's output y and the parallel negator's p:
         the negator mix, the drive taken off again, make-up, and the dry/wet mix with
-        the band signal. */
-    static double mixOutput (double y, double p, double bandSignal, double negatorMix, double wetMix,
-                             double inverseDrive, double makeup) noexcept
+        the band signal. Value is double, or a vector of both channels' samples. */
+    template <typename Value>
+    static Value mixOutput (Value y, Value p, Value bandSignal, double negatorMix, double wetMix,
+                            double inverseDrive, double makeup) noexcept
     {
         return ((1.0 - negatorMix) * y + negatorMix * p) * inverseDrive * makeup * wetMix + (1.0 - wetMix) * bandSignal;
     }

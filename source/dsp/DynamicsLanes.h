@@ -27,10 +27,11 @@ public:
     /** Most lanes in use: 3 bands x 4 units x 2 channels. */
     static constexpr int maxLanes = 24;
     /** Length of a row: maxLanes rounded up to a whole number of the widest vectors
-        (8 doubles), plus room for the column that always holds a gain of 1. */
+        (8 doubles), plus room for the columns that always hold a gain of 1. */
     static constexpr int stride = 32;
-    /** The column of every gain row that holds 1: the gain of a unit that does not run. */
-    static constexpr int unityColumn = stride - 1;
+    /** The two columns of every gain row from this one hold 1: the gains of a unit that
+        does not run, for its left and right channel (the kernel never writes them). */
+    static constexpr int unityColumn = stride - 2;
     /** Samples per call of process(). */
     static constexpr int maxSamples = 64;
 

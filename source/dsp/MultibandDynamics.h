@@ -119,7 +119,8 @@ private:
     BandSamples linkSideChains (const BandSamples& split) const noexcept;
 
     /** Sums the outputs of the bands in use. */
-    double sumBands (const std::array<double, 3>& out) const noexcept;
+    template <typename Value>
+    Value sumBands (const std::array<Value, 3>& out) const noexcept;
 
     size_t firstBand() const noexcept { return numBands == 3 ? 0 : 1; }
     size_t lastBand() const noexcept { return numBands >= 2 ? 2 : 1; }

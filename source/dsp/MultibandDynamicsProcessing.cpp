@@ -18,6 +18,7 @@
 #include "dsp/MultibandDynamics.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -159,7 +160,8 @@ MultibandDynamics::BandSamples MultibandDynamics::linkSideChains (const BandSamp
     return side;
 }
 
-double MultibandDynamics::sumBands (const std::array<double, 3>& out) const noexcept
+template <typename Value>
+Value MultibandDynamics::sumBands (const std::array<Value, 3>& out) const noexcept
 {
     if (numBands == 3)
         return out[0] + (out[1] + out[2]);
@@ -252,9 +254,13 @@ void MultibandDynamics::processChunk (double* left, double* right, const SampleC
         return;
     }
 
+    // The crossovers' recursion runs alone; the links, free of it, then overlap from
+    // sample to sample.
+    for (size_t i = 0; i < n; ++i)
+        splitScratch[i] = splitSample (left[i], right[i]);
+
     for (size_t i = 0; i < n; ++i)
     {
-        splitScratch[i] = splitSample (left[i], right[i]);
         const auto side = linkSideChains (splitScratch[i]);
 
         for (size_t b = 0; b < 3; ++b)
@@ -264,34 +270,43 @@ void MultibandDynamics::processChunk (double* left, double* right, const SampleC
 
     lanes.process (numSamples);
 
+    // Both channels at once, in the two lanes of an SSE2 register: a unit's right
+    // channel has the lane after its left one's (the unity columns come in a pair too).
+    using Stereo = CrossoverFilter::Stereo;
+    const auto pair = [] (const double* p) noexcept {
+        Stereo v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    };
+
     for (size_t i = 0; i < n; ++i)
     {
-        const auto& gain = lanes.gainOutput[i];
+        const double* const gain = lanes.gainOutput[i];
         const auto negMix = controls[i].negMix;
-        double* const samples[2] { left + i, right + i };
+        std::array<Stereo, 3> out {};
 
-        for (size_t ch = 0; ch < 2; ++ch)
+        for (auto b = firstBand(); b <= lastBand(); ++b)
         {
-            std::array<double, 3> out {};
+            const auto& lane = laneOf[b][0];
+            const auto s = pair (splitScratch[i][b].data());
+            const auto in = gainScratch[i][b].drive * s;
 
-            for (auto b = firstBand(); b <= lastBand(); ++b)
-            {
-                const auto& lane = laneOf[b][ch];
-                const auto s = splitScratch[i][b][ch];
-                const auto in = gainScratch[i][b].drive * s;
+            // The serial chain multiplies in the order of its stages, as processSample does.
+            auto y = pair (gain + lane[0]) * in;
+            y = pair (gain + lane[1]) * y;
+            y = pair (gain + lane[2]) * y;
+            Stereo p {};
 
-                // The serial chain multiplies in the order of its stages, as processSample does.
-                auto y = gain[lane[0]] * in;
-                y = gain[lane[1]] * y;
-                y = gain[lane[2]] * y;
-                const auto p = negMix != 0.0 ? gain[lane[parallelNegator]] * in : 0.0;
+            if (negMix != 0.0)
+                p = pair (gain + lane[parallelNegator]) * in;
 
-                out[b] = DynamicsBand::mixOutput (y, p, s, negMix, controls[i].mix,
-                                                  gainScratch[i][b].inverseDrive, gainScratch[i][b].makeup);
-            }
-
-            *samples[ch] = sumBands (out);
+            out[b] = DynamicsBand::mixOutput (y, p, s, negMix, controls[i].mix, gainScratch[i][b].inverseDrive,
+                                              gainScratch[i][b].makeup);
         }
+
+        const auto sum = sumBands (out);
+        left[i] = sum[0];
+        right[i] = sum[1];
     }
 
     scatterLanes();
