@@ -110,6 +110,8 @@ private:
         h = 1.0 / (1.0 + R2 * g + g * g);
     }
 
+    friend class CrossoverLanes;
+
     Type type = Type::lowpass;
     double cutoff = 2000.0;
     double sampleRate = 44100.0;

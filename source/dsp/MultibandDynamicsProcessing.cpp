@@ -15,6 +15,7 @@
 //     order of processSample, the parallel negator is mixed in and the bands summed;
 //  6. the lanes' state goes back into the units.
 
+#include "dsp/CrossoverLanes.h"
 #include "dsp/MultibandDynamics.h"
 
 #include <algorithm>
@@ -256,8 +257,15 @@ void MultibandDynamics::processChunk (double* left, double* right, const SampleC
 
     // The crossovers' recursion runs alone; the links, free of it, then overlap from
     // sample to sample.
-    for (size_t i = 0; i < n; ++i)
-        splitScratch[i] = splitSample (left[i], right[i]);
+    if (numBands >= 2 && lanes.getTarget() == DynamicsLanes::Target::avx512)
+    {
+        CrossoverLanes::split (crossoverFilters, numBands, left, right, splitScratch.data(), numSamples);
+    }
+    else
+    {
+        for (size_t i = 0; i < n; ++i)
+            splitScratch[i] = splitSample (left[i], right[i]);
+    }
 
     for (size_t i = 0; i < n; ++i)
     {
