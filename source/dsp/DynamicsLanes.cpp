@@ -360,16 +360,19 @@ HWY_INLINE Wide<D, K> keep (const WideMask<D, K>& frozen, const Wide<D, K>& oldV
 
 /** The rows of K vectors of lanes from `lane` on. State and settings are read
     from the rows where they are used: registers could not hold them all, and
-    loads from the first-level cache cost nothing on the chain. */
+    loads from the first-level cache cost nothing on the chain. Every row is
+    addressed from one pointer with a constant offset: a pointer per row would
+    take more registers than there are, and each load would first load its pointer. */
 template <class D, size_t K>
 struct Rows
 {
     D d;
     Lanes& lanes;
     size_t lane;
+    double* first = reinterpret_cast<double*> (&lanes.rows) + lane;
 
-    Wide<D, K> operator() (int r) const { return wLoad<D, K> (d, lanes.rows[r] + lane); }
-    void store (int r, const Wide<D, K>& value) const { wStore (d, value, lanes.rows[r] + lane); }
+    Wide<D, K> operator() (int r) const { return wLoad<D, K> (d, first + r * Lanes::stride); }
+    void store (int r, const Wide<D, K>& value) const { wStore (d, value, first + r * Lanes::stride); }
 };
 
 /** One sample of one envelope follower; returns its level.
