@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace
 {
 constexpr size_t parallelNegator = 3;
@@ -132,30 +134,38 @@ MultibandDynamics::BandSamples MultibandDynamics::splitSample (double left, doub
 
 MultibandDynamics::BandSamples MultibandDynamics::linkSideChains (const BandSamples& split) const noexcept
 {
-    std::array<double, 3> linkedMagnitude {};
+    // Both channels at once in the two lanes of an SSE2 register. std::max (a, b) is
+    // _mm_max_pd (b, a), NaNs included, so this is the per-channel arithmetic exactly.
+    const auto signBit = _mm_set1_pd (-0.0);
+    const auto stereo = _mm_set1_pd (stereoLink);
+    const auto unlinked = _mm_set1_pd (1.0 - stereoLink);
+    const auto band = _mm_set1_pd (bandLink);
+    const auto unbanded = _mm_set1_pd (1.0 - bandLink);
+    __m128d signal[3] {}, detection[3] {};
 
     for (auto b = firstBand(); b <= lastBand(); ++b)
-        linkedMagnitude[b] = std::max (std::abs (split[b][1]), std::abs (split[b][0]));
+    {
+        signal[b] = _mm_loadu_pd (split[b].data());
+        const auto magnitude = _mm_andnot_pd (signBit, signal[b]);
+        // Both lanes: the larger of the right and the left magnitude.
+        const auto linked = _mm_max_pd (_mm_unpacklo_pd (magnitude, magnitude), _mm_unpackhi_pd (magnitude, magnitude));
+        detection[b] = _mm_add_pd (_mm_mul_pd (magnitude, unlinked), _mm_mul_pd (stereo, linked));
+    }
+
+    auto loudest = detection[1];
+
+    if (numBands >= 2)
+        loudest = _mm_max_pd (detection[1], detection[2]);
+    if (numBands == 3)
+        loudest = _mm_max_pd (loudest, detection[0]);
 
     BandSamples side {};
 
-    for (size_t ch = 0; ch < 2; ++ch)
+    // Each side chain keeps its own band signal's sign.
+    for (auto b = firstBand(); b <= lastBand(); ++b)
     {
-        std::array<double, 3> detection {};
-
-        for (auto b = firstBand(); b <= lastBand(); ++b)
-            detection[b] = std::abs (split[b][ch]) * (1.0 - stereoLink) + stereoLink * linkedMagnitude[b];
-
-        auto loudest = detection[1];
-
-        if (numBands >= 2)
-            loudest = std::max (detection[2], detection[1]);
-        if (numBands == 3)
-            loudest = std::max (detection[0], loudest);
-
-        // Each side chain keeps its own band signal's sign.
-        for (auto b = firstBand(); b <= lastBand(); ++b)
-            side[b][ch] = std::copysign (detection[b] * (1.0 - bandLink) + bandLink * loudest, split[b][ch]);
+        const auto level = _mm_add_pd (_mm_mul_pd (detection[b], unbanded), _mm_mul_pd (band, loudest));
+        _mm_storeu_pd (side[b].data(), _mm_or_pd (_mm_andnot_pd (signBit, level), _mm_and_pd (signBit, signal[b])));
     }
 
     return side;
