@@ -143,6 +143,12 @@ private:
     void scatterLanes() noexcept;
 
     DynamicsLanes lanes;
+    /** True while the lanes hold the running units' state: from one run of a
+        processBlock to the next the layout stays, and the state stays in the lanes
+        until scatterLanes hands it back (at the end of the block, or before a new
+        layout is gathered). */
+    bool lanesHoldState = false;
+    bool lanesHaveParallelNegators = false;
     std::array<LaneSource, DynamicsLanes::maxLanes> laneSources {};
     /** The lane of each [band][channel][unit], or the unity column for a unit that rests. */
     std::array<std::array<std::array<int, 4>, 2>, 3> laneOf {};

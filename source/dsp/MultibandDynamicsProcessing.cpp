@@ -205,6 +205,12 @@ void MultibandDynamics::processBlock (double* left, double* right, const SampleC
     for (int start = 0; start < numSamples; start += DynamicsLanes::maxSamples)
         processChunk (left + start, right + start, controls + start,
                       std::min (DynamicsLanes::maxSamples, numSamples - start));
+
+    if (lanesHoldState)
+    {
+        scatterLanes();
+        lanesHoldState = false;
+    }
 }
 
 void MultibandDynamics::processBlockPerSample (double* left, double* right, const SampleControls* controls,
@@ -259,10 +265,21 @@ void MultibandDynamics::processChunk (double* left, double* right, const SampleC
         parallelRuns = parallelRuns || ! lanes.parallelOff[i];
     }
 
-    if (! gatherLanes (parallelRuns))
+    // Within a block only the four controls change, and they touch no unit: the lanes
+    // keep the state from run to run unless the parallel negators join or leave.
+    if (! lanesHoldState || parallelRuns != lanesHaveParallelNegators)
     {
-        processBlockPerSample (left, right, controls, numSamples);
-        return;
+        if (lanesHoldState)
+            scatterLanes();
+
+        lanesHoldState = gatherLanes (parallelRuns);
+        lanesHaveParallelNegators = parallelRuns;
+
+        if (! lanesHoldState)
+        {
+            processBlockPerSample (left, right, controls, numSamples);
+            return;
+        }
     }
 
     // The crossovers' recursion runs alone; the links, free of it, then overlap from
@@ -326,8 +343,6 @@ void MultibandDynamics::processChunk (double* left, double* right, const SampleC
         left[i] = sum[0];
         right[i] = sum[1];
     }
-
-    scatterLanes();
 }
 
 bool MultibandDynamics::gatherLanes (bool parallelRuns) noexcept
