@@ -278,24 +278,6 @@ HWY_INLINE hn::Vec<D> exponential (D d, hn::Vec<D> x)
 }
 #endif
 
-template <class D, size_t K>
-HWY_INLINE Wide<D, K> wLog (D d, const Wide<D, K>& a)
-{
-    Wide<D, K> r;
-    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
-        r.v[k] = logarithm (d, a.v[k]);
-    return r;
-}
-
-template <class D, size_t K>
-HWY_INLINE Wide<D, K> wExp (D d, const Wide<D, K>& a)
-{
-    Wide<D, K> r;
-    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
-        r.v[k] = exponential (d, a.v[k]);
-    return r;
-}
-
 #if HWY_TARGET == HWY_AVX3
 /** 1 / x from the 14-bit estimate: one third-order step (42 bits), then one Newton
     step. It keeps the divider free for the divisions and square roots on the chain. */
@@ -316,14 +298,22 @@ HWY_INLINE hn::Vec<D> reciprocal (D d, hn::Vec<D> x)
 }
 #endif
 
-template <class D, size_t K>
-HWY_INLINE Wide<D, K> wReciprocal (D d, const Wide<D, K>& a)
-{
-    Wide<D, K> r;
-    QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)
-        r.v[k] = reciprocal (d, a.v[k]);
-    return r;
-}
+// The per-vector functions above on K vectors.
+#define QUENFOLD_WIDE_OF(name, function)                        \
+    template <class D, size_t K>                                \
+    HWY_INLINE Wide<D, K> name (D d, const Wide<D, K>& a)       \
+    {                                                           \
+        Wide<D, K> r;                                           \
+        QUENFOLD_UNROLL for (size_t k = 0; k < K; ++k)          \
+            r.v[k] = function (d, a.v[k]);                      \
+        return r;                                               \
+    }
+
+QUENFOLD_WIDE_OF (wLog, logarithm)
+QUENFOLD_WIDE_OF (wExp, exponential)
+QUENFOLD_WIDE_OF (wReciprocal, reciprocal)
+
+#undef QUENFOLD_WIDE_OF
 
 template <class D, size_t K>
 HWY_INLINE Wide<D, K> applyPower (Wide<D, K> x, const Lanes::PowerSteps& steps, const Wide<D, K>& one)
