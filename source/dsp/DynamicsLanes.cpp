@@ -647,27 +647,21 @@ bool cpuHasF16c() noexcept
     return __get_cpuid (1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_F16C) != 0;
 }
 
-DynamicsLanes::Kernel kernelFor (DynamicsLanes::Target target) noexcept
+DynamicsLanes::Kernel kernelFor ([[maybe_unused]] DynamicsLanes::Target target) noexcept
 {
-    switch (target)
-    {
+    // Tests, not a switch: a build may compile the portable kernel alone.
 #if HWY_TARGETS & HWY_AVX3
-        case DynamicsLanes::Target::avx512:
-            return &quenfold::N_AVX3::processLanes;
+    if (target == DynamicsLanes::Target::avx512)
+        return &quenfold::N_AVX3::processLanes;
 #endif
 #if HWY_TARGETS & HWY_AVX2
-        case DynamicsLanes::Target::avx2:
-            return &quenfold::N_AVX2::processLanes;
+    if (target == DynamicsLanes::Target::avx2)
+        return &quenfold::N_AVX2::processLanes;
 #endif
 #if HWY_TARGETS & HWY_SSE4
-        case DynamicsLanes::Target::sse4:
-            return &quenfold::N_SSE4::processLanes;
+    if (target == DynamicsLanes::Target::sse4)
+        return &quenfold::N_SSE4::processLanes;
 #endif
-        case DynamicsLanes::Target::portable:
-        default:
-            break;
-    }
-
     return &quenfold::HWY_STATIC_DISPATCH (processLanes);
 }
 } // namespace
