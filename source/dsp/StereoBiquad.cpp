@@ -5,7 +5,13 @@ namespace
 // Plain loops that the compiler vectorises, built for AVX-512, AVX2 and the baseline;
 // the loader picks the widest the CPU runs. Adding zero and testing for finite
 // numbers give the same result at every width.
+#if defined(QUENFOLD_SANITIZED_BUILD)
+// The loader picks a version while it relocates, before a sanitizer's runtime has
+// started; instrumented, that choice crashes. Sanitizer builds keep the baseline loop.
+#define QUENFOLD_WIDEST_LOOPS
+#else
 #define QUENFOLD_WIDEST_LOOPS __attribute__ ((target_clones ("avx512f", "avx2", "default")))
+#endif
 
 /** p - p is zero for every finite product p and NaN otherwise. */
 QUENFOLD_WIDEST_LOOPS bool productsFinite (const double* samples, size_t numSamples, double factor) noexcept
