@@ -137,12 +137,6 @@ public:
     /** Lanes in use; the lanes from numLanes up to the next whole vector must hold
         harmless copies of a real lane (fillPadding does that). */
     int numLanes = 0;
-    /** Any sample of this call with parallelOff set. */
-    bool anyParallelOff = false;
-    /** Any lane with isUpward, isRatioBelowOne or usesVariMu set. */
-    bool anyUpward = false;
-    bool anyRatioBelowOne = false;
-    bool anyVariMu = false;
 
     PowerSteps lowDetection, highDetection, lowRestore, highRestore, responsePower;
 
