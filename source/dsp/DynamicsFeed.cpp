@@ -1,7 +1,6 @@
 #include "processor/ChannelAudioProcessor.h"
 
 #include <algorithm>
-#include <array>
 
 // The dynamics section of one block: the 27 dynamics parameters reach the engine
 // once per block through their smoothers (most settings are costly to recompute,
@@ -100,18 +99,19 @@ void ChannelAudioProcessor::processDynamics (juce::dsp::AudioBlock<double>& bloc
     auto* left = block.getChannelPointer (0);
     auto* right = block.getChannelPointer (1);
 
-    // The four controls are stepped for a run of samples, then the engine processes the run.
-    std::array<MultibandDynamics::SampleControls, DynamicsLanes::maxSamples> controls;
+    // The four controls are stepped for the block, then the engine processes it in one
+    // call (in pieces only when the block is longer than the one prepared for).
+    const auto capacity = static_cast<int> (dynamicsControls.size());
 
-    for (int start = 0; start < n; start += DynamicsLanes::maxSamples)
+    for (int start = 0; start < n; start += capacity)
     {
-        const auto count = std::min (DynamicsLanes::maxSamples, n - start);
+        const auto count = std::min (capacity, n - start);
 
         for (size_t i = 0; i < static_cast<size_t> (count); ++i)
-            controls[i] = { dynDriveSmoother.getNextValue(), dynNegMixSmoother.getNextValue(),
-                            dynMakeupSmoother.getNextValue(), dynMixSmoother.getNextValue() };
+            dynamicsControls[i] = { dynDriveSmoother.getNextValue(), dynNegMixSmoother.getNextValue(),
+                                    dynMakeupSmoother.getNextValue(), dynMixSmoother.getNextValue() };
 
         const auto offset = static_cast<size_t> (start);
-        engine.processBlock (left + offset, right + offset, controls.data(), count);
+        engine.processBlock (left + offset, right + offset, dynamicsControls.data(), count);
     }
 }

@@ -1,6 +1,8 @@
 #include "dsp/SharedConstants.h"
 #include "processor/ChannelAudioProcessor.h"
 
+#include <algorithm>
+
 namespace
 {
 /** Above this host rate the section runs at the host rate; below it, at twice the rate. */
@@ -88,6 +90,7 @@ void ChannelAudioProcessor::prepareDsp (double sampleRate, int maximumBlockSize)
         filter.prepare (spec);
 
     dynamicsEngine.prepare (spec);
+    dynamicsControls.resize (std::max (dynamicsControls.size(), static_cast<size_t> (spec.maximumBlockSize)));
 
     lowPassFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
     highPassFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 /** One quenfold instance: a channel strip with an effects loop over the "Send"
     and "Return" buses, width and pan, filters, a peak and tilt equaliser split
@@ -231,6 +232,10 @@ private:
     std::array<StereoBiquad, 6> eqStates; // the bands' samples run through these, with eqFilters' coefficients
     std::array<EqCoefficientCache, 6> eqCaches;
     MultibandDynamics dynamicsEngine;
+    // One processing block of the engine's per-sample controls (sized in prepareDsp),
+    // so that the engine takes a whole block in one call.
+    std::vector<MultibandDynamics::SampleControls> dynamicsControls =
+        std::vector<MultibandDynamics::SampleControls> (DynamicsLanes::maxSamples);
     juce::dsp::DryWetMixer<double> bypassMixer;
     juce::dsp::Gain<double> volumeGain;
     juce::dsp::Gain<double> outputGain;
