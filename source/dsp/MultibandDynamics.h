@@ -150,8 +150,9 @@ private:
     bool lanesHoldState = false;
     bool lanesHaveParallelNegators = false;
     std::array<LaneSource, DynamicsLanes::maxLanes> laneSources {};
-    /** The lane of each [band][channel][unit], or the unity column for a unit that rests. */
-    std::array<std::array<std::array<int, 4>, 2>, 3> laneOf {};
+    /** The left channel's lane of each [band][unit] (the right channel's is the next one),
+        or the unity column for a unit that rests. */
+    std::array<std::array<int, 4>, 3> laneOf {};
     std::array<BandSamples, DynamicsLanes::maxSamples> splitScratch {};
     std::array<std::array<BandGains, 3>, DynamicsLanes::maxSamples> gainScratch {};
 

@@ -322,7 +322,7 @@ void MultibandDynamics::processChunk (double* left, double* right, const SampleC
 
         for (auto b = firstBand(); b <= lastBand(); ++b)
         {
-            const auto& lane = laneOf[b][0];
+            const auto& lane = laneOf[b];
             const auto s = pair (splitScratch[i][b].data());
             const auto in = gainScratch[i][b].drive * s;
 
@@ -367,8 +367,7 @@ bool MultibandDynamics::gatherLanes (bool parallelRuns) noexcept
     int numLanes = 0;
 
     for (auto& band : laneOf)
-        for (auto& channel : band)
-            channel.fill (DynamicsLanes::unityColumn);
+        band.fill (DynamicsLanes::unityColumn);
 
     for (auto b = firstBand(); b <= lastBand(); ++b)
     {
@@ -384,9 +383,10 @@ bool MultibandDynamics::gatherLanes (bool parallelRuns) noexcept
                 || unit.responsePower != responsePower)
                 return false;
 
+            laneOf[b][u] = numLanes;
+
             for (int c = 0; c < 2; ++c)
             {
-                laneOf[b][static_cast<size_t> (c)][u] = numLanes;
                 laneSources[static_cast<size_t> (numLanes)] = { b, u, c };
                 lanes.sideChainOf[numLanes] = static_cast<std::int64_t> (b * 2) + c;
                 gatherUnit (lanes, numLanes, unit, c, u == parallelNegator);
