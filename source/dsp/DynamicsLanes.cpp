@@ -247,7 +247,8 @@ HWY_INLINE Vec8 logarithm (hn::Full512<double>, Vec8 x)
 /** e^x: x = (k + f) ln2 / 16 with k an integer and |f| <= 1/2, so e^x =
     2^floor(k / 16) * 2^((k & 15) / 16) * e^r with |r| <= ln2 / 32; e^r by its series
     to r^6 (the first term left out is below 5e-16). Adding 1.5 * 2^52 rounds k into
-    the low bits of the mantissa, where the table lookup finds k & 15 directly. */
+    the low bits of the mantissa, where the table lookup finds k & 15 directly. For
+    x = +0 or -0 every step is exact and the result is exactly 1, as std::exp gives. */
 HWY_INLINE Vec8 exponential (hn::Full512<double>, Vec8 x)
 {
     const auto shifter = set8 (0x1.8p52);
@@ -390,7 +391,7 @@ HWY_INLINE Wide<D, K> follow (const Rows<D, K>& row, const WideMask<D, K>& froze
     const auto A = row (base + Lanes::attackState);
     const auto F = row (base + Lanes::fastEnvelope);
 
-    const auto inverseE = wReciprocal (d, wMax (floor, E));
+    const auto inverseE = wDiv (one, wMax (floor, E));
 
     const auto offset = wMulAdd (row (base + Lanes::offsetSpan), response, row (base + Lanes::lowOffset));
     // (1 + offset) |x| for a positive x, (1 - offset) |x| otherwise (at 0 either is 0).
@@ -400,16 +401,17 @@ HWY_INLINE Wide<D, K> follow (const Rows<D, K>& row, const WideMask<D, K>& froze
     const auto newF = wMulAdd (wSub (F, v), row (base + Lanes::transientCoefficient), v);
     const auto newA = wMax (floor, wMulAdd (wSub (A, v), row (base + Lanes::attackCoefficient), v));
 
-    const auto adaptMinimum = row (base + Lanes::adaptMinimum);
     const auto adaptMaximum = row (base + Lanes::adaptMaximum);
     const auto inverseRatio = wClamp (wDiv (v, newA), row (base + Lanes::ratioFloor), adaptMaximum);
 
     // A jump of the fast envelope away from E speeds up the side it moves to: by
-    // growth = |newF - E| / e + 1 (which is 1 when newF equals E).
+    // growth = |newF - E| / e + 1 (which is 1 when newF equals E). inverseRatio already
+    // lies between the adaptation limits (its floor is at least the lower one), and the
+    // growth is at least 1, so of the two limits only the upper one can still apply.
     const auto rising = wGt (newF, E);
-    const auto grown = wMul (inverseRatio, wMulAdd (wAbs (wSub (newF, E)), inverseE, one));
-    const auto attackPart = wClamp (wSelect (rising, grown, inverseRatio), adaptMinimum, adaptMaximum);
-    const auto releasePart = wClamp (wSelect (rising, inverseRatio, grown), adaptMinimum, adaptMaximum);
+    const auto grown = wMin (wMul (inverseRatio, wMulAdd (wAbs (wSub (newF, E)), inverseE, one)), adaptMaximum);
+    const auto attackPart = wSelect (rising, grown, inverseRatio);
+    const auto releasePart = wSelect (rising, inverseRatio, grown);
 
     const auto inverseAttackScale = wMul (inverseOnePlusSag, attackPart);
     const auto inverseReleaseScale = wMul (inverseOnePlusSag, releasePart);
@@ -553,7 +555,12 @@ HWY_INLINE Wide<D, K> stepUnits (const Rows<D, K>& row, size_t sample, const Set
     const auto downwardGain = wSelect (wLt (inKnee, zero), zero, aboveGain);
     const auto logGain = flags.upward ? wMul (downwardGain, modeSign) : downwardGain;
 
+#if HWY_TARGET == HWY_AVX3
+    // The exponential above gives exactly 1 for a log gain of +0 or -0.
+    const auto target = wExp (d, logGain);
+#else
     const auto target = wSelect (wEq (logGain, zero), one, wExp (d, logGain));
+#endif
     const auto newGain = wMulAdd (wSub (gain, target), row (Lanes::smoothCoefficient), target);
 
     wStore (d, newGain, lanes.gainOutput[sample] + row.lane);
