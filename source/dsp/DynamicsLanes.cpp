@@ -279,26 +279,6 @@ HWY_INLINE hn::Vec<D> exponential (D d, hn::Vec<D> x)
 }
 #endif
 
-#if HWY_TARGET == HWY_AVX3
-/** 1 / x from the 14-bit estimate: one third-order step (42 bits), then one Newton
-    step. It keeps the divider free for the divisions and square roots on the chain. */
-HWY_INLINE Vec8 reciprocal (hn::Full512<double>, Vec8 x)
-{
-    const auto one = set8 (1.0);
-    auto r = _mm512_rcp14_pd (x.raw);
-    auto e = _mm512_fnmadd_pd (x.raw, r, one);
-    r = fma8 (r, fma8 (e, e, e), r);
-    e = _mm512_fnmadd_pd (x.raw, r, one);
-    return Vec8 { fma8 (r, e, r) };
-}
-#else
-template <class D>
-HWY_INLINE hn::Vec<D> reciprocal (D d, hn::Vec<D> x)
-{
-    return hn::Div (hn::Set (d, 1.0), x);
-}
-#endif
-
 // The per-vector functions above on K vectors.
 #define QUENFOLD_WIDE_OF(name, function)                        \
     template <class D, size_t K>                                \
@@ -312,7 +292,6 @@ HWY_INLINE hn::Vec<D> reciprocal (D d, hn::Vec<D> x)
 
 QUENFOLD_WIDE_OF (wLog, logarithm)
 QUENFOLD_WIDE_OF (wExp, exponential)
-QUENFOLD_WIDE_OF (wReciprocal, reciprocal)
 
 #undef QUENFOLD_WIDE_OF
 
