@@ -345,7 +345,18 @@ struct Rows
     void store (int r, const Wide<D, K>& value) const { wStore (d, value, first + r * Lanes::stride); }
 };
 
-/** One sample of one envelope follower; returns its level.
+/** A follower's rectifier: (1 + offset) |x| for a positive x, (1 - offset) |x| otherwise
+    (at 0 either is 0), with the offset between its values at no and at full gain change.
+    The sum comes first: with an offset near 1 the difference keeps its precision. */
+template <int base, class D, size_t K>
+HWY_INLINE Wide<D, K> rectify (const Rows<D, K>& row, const Wide<D, K>& absX, const Wide<D, K>& signOfX,
+                               const Wide<D, K>& response, const Wide<D, K>& one)
+{
+    const auto offset = wMulAdd (row (base + Lanes::offsetSpan), response, row (base + Lanes::lowOffset));
+    return wMul (wAdd (wXor (offset, signOfX), one), absX);
+}
+
+/** One sample of one envelope follower, from its rectified side chain; returns its level.
 
     The follower needs only the reciprocals of its adaptive time scales, so it
     works with them throughout: the reciprocal of a clamped value is the clamped
@@ -353,8 +364,8 @@ struct Rows
     That leaves one division on the chain from one sample to the next; the
     reciprocals of e and of 1 + sag come from values known earlier. */
 template <int base, bool freeze, class D, size_t K>
-HWY_INLINE Wide<D, K> follow (const Rows<D, K>& row, const WideMask<D, K>& frozen, const Wide<D, K>& absX,
-                              const Wide<D, K>& signOfX, const Wide<D, K>& response, const Wide<D, K>& inverseOnePlusSag,
+HWY_INLINE Wide<D, K> follow (const Rows<D, K>& row, const WideMask<D, K>& frozen, const Wide<D, K>& rectified,
+                              const Wide<D, K>& response, const Wide<D, K>& inverseOnePlusSag,
                               const Lanes::PowerSteps& detection, const Lanes::PowerSteps& restore)
 {
     const auto d = row.d;
@@ -372,10 +383,7 @@ HWY_INLINE Wide<D, K> follow (const Rows<D, K>& row, const WideMask<D, K>& froze
 
     const auto inverseE = wDiv (one, wMax (floor, E));
 
-    const auto offset = wMulAdd (row (base + Lanes::offsetSpan), response, row (base + Lanes::lowOffset));
-    // (1 + offset) |x| for a positive x, (1 - offset) |x| otherwise (at 0 either is 0).
-    // The sum comes first: with an offset near 1 the difference keeps its precision.
-    const auto v = applyPower (wMul (wAdd (wXor (offset, signOfX), one), absX), detection, one);
+    const auto v = applyPower (rectified, detection, one);
 
     const auto newF = wMulAdd (wSub (F, v), row (base + Lanes::transientCoefficient), v);
     const auto newA = wMax (floor, wMulAdd (wSub (A, v), row (base + Lanes::attackCoefficient), v));
@@ -460,6 +468,8 @@ struct SetFlags
     bool ratioBelowOne = false;
     bool variMu = false;
     bool parallel = false;
+    /** Both followers of every lane rectify alike (the engine sets them so). */
+    bool sharedRectifier = false;
 };
 
 /** One sample of the gain units of K vectors of lanes; takes and returns their gains,
@@ -503,9 +513,13 @@ HWY_INLINE Wide<D, K> stepUnits (const Rows<D, K>& row, size_t sample, const Set
     const auto side = wPickSide<D, K> (d, lanes.sideChains[sample], lanes.sideChainOf + row.lane);
     const auto absSide = wAbs (side);
     const auto signOfSide = wXor (side, absSide);
-    const auto lo = follow<Lanes::lowFollowerBase, freeze> (row, frozen, absSide, signOfSide, response, inverseOnePlusSag,
+    const auto lowRectified = rectify<Lanes::lowFollowerBase> (row, absSide, signOfSide, response, one);
+    const auto highRectified = flags.sharedRectifier
+                                   ? lowRectified
+                                   : rectify<Lanes::highFollowerBase> (row, absSide, signOfSide, response, one);
+    const auto lo = follow<Lanes::lowFollowerBase, freeze> (row, frozen, lowRectified, response, inverseOnePlusSag,
                                                             Powers::lowDetection (lanes), Powers::lowRestore (lanes));
-    const auto hi = follow<Lanes::highFollowerBase, freeze> (row, frozen, absSide, signOfSide, response, inverseOnePlusSag,
+    const auto hi = follow<Lanes::highFollowerBase, freeze> (row, frozen, highRectified, response, inverseOnePlusSag,
                                                              Powers::highDetection (lanes), Powers::highRestore (lanes));
 
     const auto level = wMulAdd (hi, response, wMul (lo, wSub (one, response)));
@@ -553,9 +567,14 @@ template <class Powers, class D, size_t K>
 HWY_NOINLINE void processSet (D d, Lanes& lanes, size_t lane, int numSamples)
 {
     SetFlags flags;
+    flags.sharedRectifier = true;
 
     for (size_t i = lane; i < lane + K * hn::Lanes (d); ++i)
     {
+        for (auto r : { Lanes::lowOffset, Lanes::offsetSpan })
+            flags.sharedRectifier = flags.sharedRectifier
+                                    && lanes.rows[Lanes::lowFollowerBase + r][i] == lanes.rows[Lanes::highFollowerBase + r][i];
+
         flags.upward = flags.upward || lanes.rows[Lanes::isUpward][i] != 0.0;
         flags.ratioBelowOne = flags.ratioBelowOne || lanes.rows[Lanes::isRatioBelowOne][i] != 0.0;
         flags.variMu = flags.variMu || lanes.rows[Lanes::usesVariMu][i] != 0.0;

@@ -132,6 +132,17 @@ std::vector<Case> cases()
               });
           },
           defaultControls },
+        { "FollowersOfAUnitRectifyDifferently",
+          [] (MultibandDynamics& e, int) {
+              defaults (e);
+              // Only the middle band's high followers differ: one vector shares, one does not.
+              for (auto& unit : e.bands[1].units)
+              {
+                  unit.highFollower.lowOffset = 0.2;
+                  unit.highFollower.highOffset = 0.9;
+              }
+          },
+          defaultControls },
         { "ExtremeTimes",
           [] (MultibandDynamics& e, int block) {
               defaults (e, -28.0, -50.0);
