@@ -2,6 +2,7 @@
 
 #include "dsp/CrossoverFilter.h"
 #include "dsp/DynamicsBand.h"
+#include "dsp/DynamicsBandLanes.h"
 #include "dsp/DynamicsLanes.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -108,29 +109,15 @@ private:
     template <typename ApplyToBand>
     void setBandTimes (double& storedMs, double ms, bool force, ApplyToBand&& applyToBand);
 
-    /** Per band and channel: [band][channel]. */
-    using BandSamples = std::array<std::array<double, 2>, 3>;
+    using BandSamples = DynamicsBandLanes::BandSamples;
 
     /** Runs the crossover filters on one stereo sample; bands not in use stay 0. */
     BandSamples splitSample (double left, double right) noexcept;
 
-    /** The side chain of each band and channel: magnitudes linked across the channels
-        and the bands, each with its own band signal's sign. */
-    BandSamples linkSideChains (const BandSamples& split) const noexcept;
-
-    /** Sums the outputs of the bands in use. */
-    template <typename Value>
-    Value sumBands (const std::array<Value, 3>& out) const noexcept;
-
-    size_t firstBand() const noexcept { return numBands == 3 ? 0 : 1; }
-    size_t lastBand() const noexcept { return numBands >= 2 ? 2 : 1; }
+    size_t firstBand() const noexcept { return DynamicsBandLanes::firstBand (numBands); }
+    size_t lastBand() const noexcept { return DynamicsBandLanes::lastBand (numBands); }
 
     // The block path (MultibandDynamicsProcessing.cpp).
-    struct BandGains
-    {
-        double drive, inverseDrive, makeup;
-    };
-
     struct LaneSource
     {
         size_t band, unit;
@@ -152,9 +139,10 @@ private:
     std::array<LaneSource, DynamicsLanes::maxLanes> laneSources {};
     /** The left channel's lane of each [band][unit] (the right channel's is the next one),
         or the unity column for a unit that rests. */
-    std::array<std::array<int, 4>, 3> laneOf {};
+    DynamicsBandLanes::LaneMap laneOf {};
     std::array<BandSamples, DynamicsLanes::maxSamples> splitScratch {};
-    std::array<std::array<BandGains, 3>, DynamicsLanes::maxSamples> gainScratch {};
+    /** The runs of samples that share their controls, in the present run of the lanes. */
+    std::array<DynamicsBandLanes::ControlRun, DynamicsLanes::maxSamples> controlRuns {};
 
     void applyCutoffs();
     void reapplyTimes();

@@ -1,31 +1,30 @@
 // The audio processing of the dynamics engine: processSample, one stereo sample
 // through the crossovers, the side-chain links and the bands; and the block path,
 // the same processing with the gain units of all bands and both channels advanced
-// side by side in vectors. They share the split, the links and the sum, and live in
-// one file so that those inline into both.
+// side by side in vectors.
 //
 // The block path, per run of up to DynamicsLanes::maxSamples samples:
-//  1. the per-sample controls reach the bands, and each band's drive, inverse drive
-//     and make-up gain are noted per sample;
+//  1. the per-sample controls reach the bands, and the samples are cut into runs
+//     that share them, each with its bands' drive, inverse drive and make-up gain;
 //  2. the running units' settings and state are copied into lanes;
 //  3. the crossovers split each sample and the side chains are linked, as in
-//     processSample, giving each lane its side-chain input;
+//     processSample, giving each lane its side-chain input (DynamicsBandLanes);
 //  4. the lane kernel computes every unit's gain for every sample;
 //  5. each band's serial chain multiplies its gains into the band signal in the
-//     order of processSample, the parallel negator is mixed in and the bands summed;
+//     order of processSample, the parallel negator is mixed in and the bands summed
+//     (DynamicsBandLanes);
 //  6. the lanes' state goes back into the units.
 
 #include "dsp/CrossoverLanes.h"
+#include "dsp/DynamicsBandLanes.h"
 #include "dsp/MultibandDynamics.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include <emmintrin.h>
-
 namespace
 {
-constexpr size_t parallelNegator = 3;
+constexpr auto parallelNegator = DynamicsBandLanes::parallelNegator;
 
 /** A unit whose powers the lanes cannot take uniformly makes the run use processSample. */
 constexpr int mostPowerSteps = 16;
@@ -132,59 +131,10 @@ MultibandDynamics::BandSamples MultibandDynamics::splitSample (double left, doub
     return split;
 }
 
-MultibandDynamics::BandSamples MultibandDynamics::linkSideChains (const BandSamples& split) const noexcept
-{
-    // Both channels at once in the two lanes of an SSE2 register. std::max (a, b) is
-    // _mm_max_pd (b, a), NaNs included, so this is the per-channel arithmetic exactly.
-    const auto signBit = _mm_set1_pd (-0.0);
-    const auto stereo = _mm_set1_pd (stereoLink);
-    const auto unlinked = _mm_set1_pd (1.0 - stereoLink);
-    const auto band = _mm_set1_pd (bandLink);
-    const auto unbanded = _mm_set1_pd (1.0 - bandLink);
-    __m128d signal[3] {}, detection[3] {};
-
-    for (auto b = firstBand(); b <= lastBand(); ++b)
-    {
-        signal[b] = _mm_loadu_pd (split[b].data());
-        const auto magnitude = _mm_andnot_pd (signBit, signal[b]);
-        // Both lanes: the larger of the right and the left magnitude.
-        const auto linked = _mm_max_pd (_mm_unpacklo_pd (magnitude, magnitude), _mm_unpackhi_pd (magnitude, magnitude));
-        detection[b] = _mm_add_pd (_mm_mul_pd (magnitude, unlinked), _mm_mul_pd (stereo, linked));
-    }
-
-    auto loudest = detection[1];
-
-    if (numBands >= 2)
-        loudest = _mm_max_pd (detection[1], detection[2]);
-    if (numBands == 3)
-        loudest = _mm_max_pd (loudest, detection[0]);
-
-    BandSamples side {};
-
-    // Each side chain keeps its own band signal's sign.
-    for (auto b = firstBand(); b <= lastBand(); ++b)
-    {
-        const auto level = _mm_add_pd (_mm_mul_pd (detection[b], unbanded), _mm_mul_pd (band, loudest));
-        _mm_storeu_pd (side[b].data(), _mm_or_pd (_mm_andnot_pd (signBit, level), _mm_and_pd (signBit, signal[b])));
-    }
-
-    return side;
-}
-
-template <typename Value>
-Value MultibandDynamics::sumBands (const std::array<Value, 3>& out) const noexcept
-{
-    if (numBands == 3)
-        return out[0] + (out[1] + out[2]);
-    if (numBands == 2)
-        return out[1] + out[2];
-    return out[1];
-}
-
 void MultibandDynamics::processSample (double& left, double& right) noexcept
 {
     const auto split = splitSample (left, right);
-    const auto side = linkSideChains (split);
+    const auto side = DynamicsBandLanes::linkSample (split, { numBands, stereoLink, bandLink });
     double* const samples[2] { &left, &right };
 
     for (size_t ch = 0; ch < 2; ++ch)
@@ -196,7 +146,7 @@ void MultibandDynamics::processSample (double& left, double& right) noexcept
             if (b >= firstBand() && b <= lastBand())
                 out[b] = bands[b].processSample (static_cast<int> (ch), split[b][ch], side[b][ch]);
 
-        *samples[ch] = sumBands (out);
+        *samples[ch] = DynamicsBandLanes::sumBands (out, numBands);
     }
 }
 
@@ -240,8 +190,9 @@ void MultibandDynamics::processChunk (double* left, double* right, const SampleC
 {
     const auto n = static_cast<size_t> (numSamples);
     bool parallelRuns = false;
+    int numRuns = 0;
 
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n;)
     {
         // Unchanged controls leave every band as it is (the setters skip equal values).
         const auto& c = controls[i];
@@ -249,20 +200,30 @@ void MultibandDynamics::processChunk (double* left, double* right, const SampleC
         const auto unchanged = i > 0 && c.driveDB == previous.driveDB && c.negMix == previous.negMix
                                && c.makeupDB == previous.makeupDB && c.mix == previous.mix;
 
-        if (unchanged)
-        {
-            gainScratch[i] = gainScratch[i - 1];
-        }
-        else
-        {
+        if (! unchanged)
             applyControls (c);
 
-            for (size_t b = 0; b < bands.size(); ++b)
-                gainScratch[i][b] = { bands[b].getDriveGain(), bands[b].getInverseDriveGain(), bands[b].getMakeupGain() };
-        }
+        // A run lasts while the controls keep their very bits: applying them again would
+        // change nothing. (A run may also start where they stay equal: -0 after 0.)
+        auto end = i + 1;
 
-        lanes.parallelOff[i] = controls[i].negMix == 0.0;
-        parallelRuns = parallelRuns || ! lanes.parallelOff[i];
+        // Most often they hold still to the end: one comparison of the rest against
+        // itself shifted by a sample finds that.
+        if (std::memcmp (controls + end, controls + i, (n - end) * sizeof (c)) == 0)
+            end = n;
+
+        while (end < n && std::memcmp (&controls[end], &c, sizeof (c)) == 0)
+            ++end;
+
+        auto& run = controlRuns[static_cast<size_t> (numRuns++)];
+        run = { static_cast<int> (i), static_cast<int> (end), c.negMix, c.mix, {} };
+
+        for (size_t b = 0; b < bands.size(); ++b)
+            run.gains[b] = { bands[b].getDriveGain(), bands[b].getInverseDriveGain(), bands[b].getMakeupGain() };
+
+        std::fill (lanes.parallelOff + i, lanes.parallelOff + end, c.negMix == 0.0);
+        parallelRuns = parallelRuns || c.negMix != 0.0;
+        i = end;
     }
 
     // Within a block only the four controls change, and they touch no unit: the lanes
@@ -282,9 +243,11 @@ void MultibandDynamics::processChunk (double* left, double* right, const SampleC
         }
     }
 
+    const auto target = lanes.getTarget();
+
     // The crossovers' recursion runs alone; the links, free of it, then overlap from
     // sample to sample.
-    if (numBands >= 2 && lanes.getTarget() == DynamicsLanes::Target::avx512)
+    if (numBands >= 2 && target == DynamicsLanes::Target::avx512)
     {
         CrossoverLanes::split (crossoverFilters, numBands, left, right, splitScratch.data(), numSamples);
     }
@@ -294,55 +257,11 @@ void MultibandDynamics::processChunk (double* left, double* right, const SampleC
             splitScratch[i] = splitSample (left[i], right[i]);
     }
 
-    for (size_t i = 0; i < n; ++i)
-    {
-        const auto side = linkSideChains (splitScratch[i]);
-
-        for (size_t b = 0; b < 3; ++b)
-            for (size_t ch = 0; ch < 2; ++ch)
-                lanes.sideChains[i][b * 2 + ch] = gainScratch[i][b].drive * side[b][ch];
-    }
-
+    DynamicsBandLanes::writeSideChains (target, splitScratch.data(), { numBands, stereoLink, bandLink },
+                                        controlRuns.data(), numRuns, lanes.sideChains);
     lanes.process (numSamples);
-
-    // Both channels at once, in the two lanes of an SSE2 register: a unit's right
-    // channel has the lane after its left one's (the unity columns come in a pair too).
-    using Stereo = CrossoverFilter::Stereo;
-    const auto pair = [] (const double* p) noexcept {
-        Stereo v;
-        std::memcpy (&v, p, sizeof (v));
-        return v;
-    };
-
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double* const gain = lanes.gainOutput[i];
-        const auto negMix = controls[i].negMix;
-        std::array<Stereo, 3> out {};
-
-        for (auto b = firstBand(); b <= lastBand(); ++b)
-        {
-            const auto& lane = laneOf[b];
-            const auto s = pair (splitScratch[i][b].data());
-            const auto in = gainScratch[i][b].drive * s;
-
-            // The serial chain multiplies in the order of its stages, as processSample does.
-            auto y = pair (gain + lane[0]) * in;
-            y = pair (gain + lane[1]) * y;
-            y = pair (gain + lane[2]) * y;
-            Stereo p {};
-
-            if (negMix != 0.0)
-                p = pair (gain + lane[parallelNegator]) * in;
-
-            out[b] = DynamicsBand::mixOutput (y, p, s, negMix, controls[i].mix, gainScratch[i][b].inverseDrive,
-                                              gainScratch[i][b].makeup);
-        }
-
-        const auto sum = sumBands (out);
-        left[i] = sum[0];
-        right[i] = sum[1];
-    }
+    DynamicsBandLanes::mixBands (target, splitScratch.data(), lanes.gainOutput, laneOf, controlRuns.data(), numRuns,
+                                 numBands, left, right);
 }
 
 bool MultibandDynamics::gatherLanes (bool parallelRuns) noexcept
