@@ -72,7 +72,7 @@ void ChannelAudioProcessor::processRoad (juce::AudioBuffer<double>& buffer)
         processFxLoop (mainBlock, sendBlock, returnBlock);
 
     processStereo (mainBlock);
-    bypassMixer.pushDrySamples (mainBlock);
+    bypassMixerState.pushDrySamples (mainBlock);
 
     auto workBlock = oversamplingEnabled ? halfBandOversampler.processSamplesUp (mainBlock) : mainBlock;
     juce::dsp::ProcessContextReplacing<double> workContext (workBlock);
@@ -95,7 +95,8 @@ void ChannelAudioProcessor::processRoad (juce::AudioBuffer<double>& buffer)
         halfBandOversampler.processSamplesDown (mainBlock);
 
     bypassMixer.setWetMixProportion (wet);
-    bypassMixer.mixWetSamples (mainBlock);
+    bypassMixerState.setWetMixProportion (wet);
+    bypassMixerState.mixWetSamples (mainBlock);
 
     if (loopAtEnd)
         processFxLoop (mainBlock, sendBlock, returnBlock);

@@ -25,11 +25,13 @@ void ChannelAudioProcessor::processFxLoop (juce::dsp::AudioBlock<double> mainBlo
 
     if (returnChannels >= 2)
     {
-        fxLoopMixer.pushDrySamples (mainBlock);
+        fxLoopMixerState.pushDrySamples (mainBlock);
         returnGain.setGainLinear (std::exp (static_cast<double> (fxLoopReturnDBValue->load()) * quenfold::decibelsToLog));
         returnGain.process (juce::dsp::ProcessContextReplacing<double> (returnBlock));
-        fxLoopMixer.setWetMixProportion (static_cast<double> (fxLoopMixValue->load()));
-        fxLoopMixer.mixWetSamples (returnBlock);
+        const auto loopMix = static_cast<double> (fxLoopMixValue->load());
+        fxLoopMixer.setWetMixProportion (loopMix);
+        fxLoopMixerState.setWetMixProportion (loopMix);
+        fxLoopMixerState.mixWetSamples (returnBlock);
         mainBlock.copyFrom (returnBlock);
     }
 }

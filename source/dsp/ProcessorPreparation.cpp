@@ -64,9 +64,11 @@ void ChannelAudioProcessor::prepareMixersAndGains (double sampleRate, int maximu
 {
     const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (juce::jmax (0, maximumBlockSize)), 2 };
     fxLoopMixer.prepare (spec);
+    fxLoopMixerState.prepare (spec);
     sendGain.prepare (spec);
     returnGain.prepare (spec);
     bypassMixer.prepare (spec);
+    bypassMixerState.prepare (spec);
     outputGain.prepare (spec);
     volumeGain.prepare (spec);
 }
@@ -75,7 +77,9 @@ void ChannelAudioProcessor::prepareDsp (double sampleRate, int maximumBlockSize)
 {
     const auto latency = oversamplingEnabled ? static_cast<int> (oversampler.getLatencyInSamples()) : 0;
     setLatencySamples (latency); // tells the host only when it changes
-    bypassMixer.setWetLatency (oversamplingEnabled ? oversampler.getLatencyInSamples() : 0.0);
+    const auto wetLatency = oversamplingEnabled ? oversampler.getLatencyInSamples() : 0.0;
+    bypassMixer.setWetLatency (wetLatency);
+    bypassMixerState.setWetLatency (wetLatency);
     hostBypassDelay.prepare (2, static_cast<int> (oversampler.getLatencyInSamples()));
     hostBypassDelay.setDelay (latency);
 
@@ -106,12 +110,15 @@ void ChannelAudioProcessor::startGainsAndMixersAtParameters()
     volumeGain.setGainLinear (static_cast<double> (volumeLinearValue->load()));
     outputGain.setGainLinear (std::exp (static_cast<double> (outputDBValue->load()) * quenfold::decibelsToLog));
     fxLoopMixer.setWetMixProportion (static_cast<double> (fxLoopMixValue->load()));
+    fxLoopMixerState.setWetMixProportion (static_cast<double> (fxLoopMixValue->load()));
     bypassMixer.setWetMixProportion (filterAndDynBypValue->load() == 0.0f ? 1.0 : 0.0);
+    bypassMixerState.setWetMixProportion (filterAndDynBypValue->load() == 0.0f ? 1.0 : 0.0);
 }
 
 void ChannelAudioProcessor::reset()
 {
     fxLoopMixer.reset();
+    fxLoopMixerState.reset();
     sendGain.reset();
     returnGain.reset();
     highPassFilter.reset();
@@ -127,6 +134,7 @@ void ChannelAudioProcessor::reset()
 
     dynamicsEngine.reset();
     bypassMixer.reset();
+    bypassMixerState.reset();
     outputGain.reset();
     volumeGain.reset();
 

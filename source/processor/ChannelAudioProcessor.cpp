@@ -69,7 +69,8 @@ ChannelAudioProcessor::ChannelAudioProcessor()
     : juce::AudioProcessor (makeBusesProperties()),
       parameters (*this, nullptr, juce::Identifier ("QuenfoldParameters"), createParameterLayout()),
       oversampler (2, 1, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, true),
-      bypassMixer (static_cast<int> (oversampler.getLatencyInSamples()))
+      bypassMixer (static_cast<int> (oversampler.getLatencyInSamples())),
+      bypassMixerState (static_cast<int> (oversampler.getLatencyInSamples()))
 {
     for (const auto& [id, pointer] : rawValuePointers)
         this->*pointer = requireRawParameterValue (parameters, id);

@@ -4,6 +4,7 @@
 #include "dsp/ClampedSmoother.h"
 #include "dsp/EqCoefficientCache.h"
 #include "dsp/HalfBandOversampler.h"
+#include "dsp/LatencyCompensatedMixer.h"
 #include "dsp/MultibandDynamics.h"
 #include "dsp/StereoBiquad.h"
 #include "dsp/StereoStateVariableFilter.h"
@@ -214,14 +215,15 @@ private:
     LinearSmoother polaritySmoother;
 
     //==============================================================================
-    // Processing members, in construction order: the bypass mixer reads the
-    // oversampler's latency when it is built.
+    // Processing members, in construction order: the bypass mixers read the
+    // oversampler's latency when they are built.
     juce::dsp::Oversampling<double> oversampler; // reports the latency; the road filters with halfBandOversampler
     HalfBandOversampler halfBandOversampler;     // the same filters, computed faster
     bool oversamplingEnabled = false;
     juce::AudioBuffer<double> doubleBuffer;
     juce::AudioBuffer<double> returnBuffer;
     juce::dsp::DryWetMixer<double> fxLoopMixer;
+    LatencyCompensatedMixer fxLoopMixerState; // the loop's samples mix through this, set as the mixer above
     juce::dsp::Gain<double> sendGain;
     juce::dsp::Gain<double> returnGain;
     juce::dsp::StateVariableTPTFilter<double> highPassFilter;
@@ -237,6 +239,7 @@ private:
     std::vector<MultibandDynamics::SampleControls> dynamicsControls =
         std::vector<MultibandDynamics::SampleControls> (DynamicsLanes::maxSamples);
     juce::dsp::DryWetMixer<double> bypassMixer;
+    LatencyCompensatedMixer bypassMixerState; // the crossfade's samples mix through this, set as the mixer above
     juce::dsp::Gain<double> volumeGain;
     juce::dsp::Gain<double> outputGain;
 
