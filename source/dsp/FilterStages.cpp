@@ -29,9 +29,20 @@ void ChannelAudioProcessor::processFilters (juce::dsp::AudioBlock<double> block)
         highPassState.follow (highPassFilter, processingRate);
         lowPassState.follow (lowPassFilter, processingRate);
 
-        for (int i = 0; i < numSamples; ++i)
-            filterSample (i);
+        // Copies the compiler can keep in registers: the members would be stored and
+        // read back around every sample, since the block's samples might alias them.
+        auto highPass = highPassState;
+        auto lowPass = lowPassState;
 
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto output = lowPass.processSample (highPass.processSample (Stereo { left[i], right[i] }));
+            left[i] = output[0];
+            right[i] = output[1];
+        }
+
+        highPassState = highPass;
+        lowPassState = lowPass;
         return;
     }
 
