@@ -103,13 +103,28 @@ void ChannelAudioProcessor::processDynamics (juce::dsp::AudioBlock<double>& bloc
     // call (in pieces only when the block is longer than the one prepared for).
     const auto capacity = static_cast<int> (dynamicsControls.size());
 
+    const auto nextControls = [this]() -> MultibandDynamics::SampleControls
+    {
+        return { dynDriveSmoother.getNextValue(), dynNegMixSmoother.getNextValue(),
+                 dynMakeupSmoother.getNextValue(), dynMixSmoother.getNextValue() };
+    };
+
     for (int start = 0; start < n; start += capacity)
     {
         const auto count = std::min (capacity, n - start);
+        auto* controls = dynamicsControls.data();
 
-        for (size_t i = 0; i < static_cast<size_t> (count); ++i)
-            dynamicsControls[i] = { dynDriveSmoother.getNextValue(), dynNegMixSmoother.getNextValue(),
-                                    dynMakeupSmoother.getNextValue(), dynMixSmoother.getNextValue() };
+        // Settled smoothers hand out their target at every step: one step serves the block.
+        if (dynDriveSmoother.isSmoothing() || dynNegMixSmoother.isSmoothing()
+            || dynMakeupSmoother.isSmoothing() || dynMixSmoother.isSmoothing())
+        {
+            for (int i = 0; i < count; ++i)
+                controls[i] = nextControls();
+        }
+        else
+        {
+            std::fill (controls, controls + count, nextControls());
+        }
 
         const auto offset = static_cast<size_t> (start);
         engine.processBlock (left + offset, right + offset, dynamicsControls.data(), count);
