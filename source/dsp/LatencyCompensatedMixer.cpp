@@ -16,9 +16,10 @@ constexpr double rampLengthSeconds = 0.05;
     of two such numbers stays finite. */
 bool addsZeroExactly (const double* samples, size_t numSamples) noexcept
 {
+    // Sign-bit arithmetic on the bits, which the compiler vectorises.
     constexpr std::uint64_t magnitudeBits = 0x7fff'ffff'ffff'ffffu;
-    constexpr std::uint64_t smallestNormal = 0x0010'0000'0000'0000u; // 2^-1022
-    constexpr std::uint64_t normalRange = 0x7fe0'0000'0000'0000u - smallestNormal; // up to 2^1023
+    constexpr std::uint64_t smallestNormal = 0x0010'0000'0000'0000u;           // 2^-1022
+    constexpr std::uint64_t fromHalfMaximum = 0x8000'0000'0000'0000u - 0x7fd0'0000'0000'0000u; // from 2^-1022 up to 2^1023 in bits, short of the sign bit
 
     std::uint64_t unsafe = 0;
 
@@ -26,8 +27,11 @@ bool addsZeroExactly (const double* samples, size_t numSamples) noexcept
     {
         std::uint64_t bits;
         std::memcpy (&bits, samples + i, sizeof (bits));
-        const auto outsideNormalRange = ((bits & magnitudeBits) - smallestNormal) >= normalRange;
-        unsafe |= static_cast<std::uint64_t> (bits != 0 && outsideNormalRange);
+
+        const auto aboveSmallest = (bits & magnitudeBits) - smallestNormal; // sign set: zero or subnormal
+        const auto outsideNormalRange = aboveSmallest | (aboveSmallest + fromHalfMaximum); // sign set: also 2^1023 and up
+        const auto nonZeroBits = bits | (0 - bits);                                       // sign set: anything but +0
+        unsafe |= (outsideNormalRange & nonZeroBits) >> 63;
     }
 
     return unsafe == 0;
