@@ -66,9 +66,8 @@ long firstDifference (const testsignals::Signal& left,
         }
 
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-                if (! testsignals::sameSample (a.getSample (ch, i), b.getSample (ch, i)))
-                    return done + i;
+            if (const auto at = testsignals::firstDifferentSample (a.getReadPointer (ch), b.getReadPointer (ch), n); at >= 0)
+                return done + at;
 
         done += n;
     }

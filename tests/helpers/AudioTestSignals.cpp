@@ -99,6 +99,15 @@ bool sameSample (double a, double b)
     return std::memcmp (&a, &b, sizeof (a)) == 0 || (std::isnan (a) && std::isnan (b));
 }
 
+int firstDifferentSample (const double* a, const double* b, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (! sameSample (a[i], b[i]))
+            return i;
+
+    return -1;
+}
+
 bool allFinite (const Signal& signal)
 {
     return std::all_of (signal.begin(), signal.end(), [] (double x) { return std::isfinite (x); });

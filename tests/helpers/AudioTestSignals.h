@@ -34,6 +34,9 @@ double maxDifferenceDelayed (const Signal& input, const Signal& output, int dela
     what "bit for bit the same output" means for a sample. */
 bool sameSample (double a, double b);
 
+/** The index of the first of numSamples samples at which a and b differ (see sameSample), or -1. */
+int firstDifferentSample (const double* a, const double* b, int numSamples);
+
 /** True when every sample is a finite number. */
 bool allFinite (const Signal& signal);
 
