@@ -60,7 +60,8 @@ public:
 
     /** If every sample of both channels times the coefficient bound is finite (then so
         are the state update's products), adds zero to each sample (the flat filter's
-        result) and returns true; otherwise leaves the samples alone and returns false. */
+        result; a channel with no negative zero or subnormal sample is left as it is,
+        since adding zero changes no other number) and returns true; otherwise leaves the samples alone and returns false. */
     static bool passUnchanged (double* left, double* right, size_t numSamples, double coefficientBound) noexcept;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -75,11 +76,14 @@ TEST (StereoBiquad, GivesTheSamplesOfJucesIirFilterBitForBit)
     auto noise = testsignals::noise (4000, 0.8, 21);
     auto sine = testsignals::sine (440.0, rate, 4000, 0.5);
 
-    // Zeros of both signs, silence, overflowing products and non-finite samples:
-    // the places where an unchanged pass could part from the filter.
+    // Zeros of both signs, silence, subnormals, overflowing products and non-finite
+    // samples: the places where an unchanged pass could part from the filter.
     auto awkward = noise;
     for (size_t i = 100; i < 400; ++i)
         awkward[i] = (i % 3 == 0) ? -0.0 : 0.0;
+    auto subnormals = noise;
+    subnormals[600] = 1.0e-310;
+    subnormals[1700] = -3.0e-320;
     awkward[1000] = std::numeric_limits<double>::infinity();
     awkward[2100] = std::numeric_limits<double>::quiet_NaN();
     awkward[3000] = 1.7e308;
@@ -103,9 +107,19 @@ TEST (StereoBiquad, GivesTheSamplesOfJucesIirFilterBitForBit)
         { "flat, signed zeros and non-finite samples", &awkward, &negativeZeros, { { flat, 4000, 64 } } },
         { "flat shelf, non-finite samples, then a boost", &negativeZeros, &awkward, { { flatShelf, 2500, 128 }, { boost, 1500, 100 } } },
         { "single samples", &noise, &awkward, { { flat, 50, 1 }, { boost, 50, 1 }, { flat, 3900, 1 } } },
+        { "flat, subnormals", &sine, &subnormals, { { flat, 4000, 256 } } },
     };
 
-    for (const auto& c : cases)
-        EXPECT_EQ (firstDifference (*c.left, *c.right, c.stretches), -1) << c.name;
+    // Denormals off (as while processing) read and write subnormals as zeros.
+    for (bool denormalsOff : { false, true })
+    {
+        std::optional<juce::ScopedNoDenormals> noDenormals;
+
+        if (denormalsOff)
+            noDenormals.emplace();
+
+        for (const auto& c : cases)
+            EXPECT_EQ (firstDifference (*c.left, *c.right, c.stretches), -1) << c.name << (denormalsOff ? ", denormals off" : "");
+    }
 }
 } // namespace
