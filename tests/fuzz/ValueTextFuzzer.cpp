@@ -23,9 +23,14 @@ const char* const linkedTextInputs[] = { "dynThreshold", "dynRatio", "dynCrossov
 
 juce::String textFrom (const std::uint8_t* bytes, std::size_t size)
 {
+    // A VST 3 host hands the text over as UTF-16, and the plug-in receives it converted
+    // from that. Bytes that pass JUCE's UTF-8 check can still be malformed (an overlong
+    // form such as E0 80 80 for U+0000), which no such text can contain: a juce::String
+    // holding them breaks its own length bookkeeping. The round trip through UTF-16
+    // gives what a host would deliver.
     const auto* characters = reinterpret_cast<const char*> (bytes);
     if (juce::CharPointer_UTF8::isValidString (characters, static_cast<int> (size)))
-        return juce::String::fromUTF8 (characters, static_cast<int> (size));
+        return juce::String (juce::String::fromUTF8 (characters, static_cast<int> (size)).toUTF16());
 
     std::vector<juce::juce_wchar> latin1 (bytes, bytes + size);
     latin1.push_back (0);

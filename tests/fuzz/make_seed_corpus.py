@@ -76,6 +76,8 @@ texts = {
     "off-word": ("polarity", "inverted"), "nan": ("outputDB", "nan"), "infinity": ("hpQ", "inf"),
     "minus-infinity": ("dynKneeDB", "-inf"), "overflow": ("dynThreshold", "1e39 db"), "empty": ("dynMix", ""),
     "spaces": ("fxLoopSendDB", "   "), "unicode": ("dynMakeupDB", "−6 dB ünits"),
+    # Bytes rather than a text: an overlong UTF-8 form of U+0000 among band times.
+    "overlong-utf8-nul": ("dynReleaseTime", b"/\xea\x80\x80\xe0\x80\x80(]\xea\x80\x80\xea\x80\x80\xcd\xaa"),
 }
 
 corpus = here / "corpus"
@@ -85,5 +87,6 @@ shutil.rmtree(corpus, ignore_errors=True)
 for name, data in states.items():
     (corpus / "state" / name).write_bytes(data)
 for name, (pid, text) in texts.items():
-    (corpus / "texts" / name).write_bytes(bytes([member_order.index(pid)]) + linked + text.encode("utf-8"))
+    raw = text if isinstance(text, bytes) else text.encode("utf-8")
+    (corpus / "texts" / name).write_bytes(bytes([member_order.index(pid)]) + linked + raw)
 print(f"{len(states)} states and {len(texts)} texts written to {corpus}")
