@@ -50,9 +50,8 @@ public:
         releaseCoefficientMinusOne,
         attackSlewLimit,
         negativeReleaseSlewLimit,
-        adaptMinimum,
         adaptMaximum,
-        ratioFloor, // max(0.000001, adaptMinimum): the floor and the clamp of the ratio in one
+        ratioFloor, // max(0.000001, the lower adaptation limit): the floor and the clamp of the ratio in one
         lowOffset,
         offsetSpan, // highOffset - lowOffset
         followerRows

@@ -50,7 +50,6 @@ void gatherFollower (DynamicsLanes& lanes, int base, int lane, const EnvelopeFol
     set (DynamicsLanes::releaseCoefficientMinusOne, follower.getReleaseCoefficient() - 1.0);
     set (DynamicsLanes::attackSlewLimit, follower.getAttackSlewLimit());
     set (DynamicsLanes::negativeReleaseSlewLimit, -follower.getReleaseSlewLimit());
-    set (DynamicsLanes::adaptMinimum, follower.getAdaptMinimum());
     set (DynamicsLanes::adaptMaximum, follower.getAdaptMaximum());
     set (DynamicsLanes::ratioFloor, std::max (0.000001, follower.getAdaptMinimum()));
     set (DynamicsLanes::lowOffset, follower.lowOffset);
