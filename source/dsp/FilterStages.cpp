@@ -17,9 +17,9 @@ void ChannelAudioProcessor::processFilters (juce::dsp::AudioBlock<double> block)
     auto* right = block.getChannelPointer (1);
     using Stereo = StereoStateVariableFilter::Stereo;
 
-    auto filterSample = [&] (int i)
+    auto filterSample = [left, right] (StereoStateVariableFilter& highPass, StereoStateVariableFilter& lowPass, int i)
     {
-        const auto output = lowPassState.processSample (highPassState.processSample (Stereo { left[i], right[i] }));
+        const auto output = lowPass.processSample (highPass.processSample (Stereo { left[i], right[i] }));
         left[i] = output[0];
         right[i] = output[1];
     };
@@ -35,11 +35,7 @@ void ChannelAudioProcessor::processFilters (juce::dsp::AudioBlock<double> block)
         auto lowPass = lowPassState;
 
         for (int i = 0; i < numSamples; ++i)
-        {
-            const auto output = lowPass.processSample (highPass.processSample (Stereo { left[i], right[i] }));
-            left[i] = output[0];
-            right[i] = output[1];
-        }
+            filterSample (highPass, lowPass, i);
 
         highPassState = highPass;
         lowPassState = lowPass;
@@ -60,7 +56,7 @@ void ChannelAudioProcessor::processFilters (juce::dsp::AudioBlock<double> block)
 
         highPassState.follow (highPassFilter, processingRate);
         lowPassState.follow (lowPassFilter, processingRate);
-        filterSample (i);
+        filterSample (highPassState, lowPassState, i);
     }
 }
 
